@@ -1,0 +1,270 @@
+// Scene objects, components and the behaviour base with its lifecycle hooks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace furrow {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+struct Collision;
+class Behaviour;
+struct RoutineState;
+class Routine;
+
+// Anything the engine owns and that handles may point to.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+  uint64_t InstanceId() const { return m_id; }
+  const std::shared_ptr<ObjectControl>& Control() const { return m_ctl; }
+  // True once Destroy has been called (the object still exists until the end of the frame).
+  bool IsDestroying() const { return m_destroying; }
+
+  // Deferred to the end of the frame (or after `delay` seconds of game time).
+  static void Destroy(Object* obj, float delay = 0.0f);
+  // Immediate destruction; for tests and tools, never during a walk of the tree.
+  static void DestroyImmediate(Object* obj);
+
+ protected:
+  friend class Engine;
+  friend class GameObject;
+  bool m_destroying = false;
+
+ private:
+  uint64_t m_id;
+  std::shared_ptr<ObjectControl> m_ctl;
+};
+
+template <class T>
+Ref<T>::Ref(T* obj) {
+  if (obj) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+      m_ctl = obj->Control();
+    } else {
+      // Interfaces implemented by components: reach the owning object through dynamic_cast.
+      if (auto* o = dynamic_cast<Object*>(obj)) m_ctl = o->Control();
+    }
+  }
+}
+
+template <class T>
+T* Ref<T>::Get() const {
+  if (!m_ctl || !m_ctl->target) return nullptr;
+  if constexpr (std::is_base_of_v<Object, T>) {
+    return static_cast<T*>(m_ctl->target);
+  } else {
+    return dynamic_cast<T*>(m_ctl->target);
+  }
+}
+
+// Bits of the hooks a behaviour type overrides; only those put it on a phase list.
+enum HookBits : uint32_t {
+  kHookFixedUpdate = 1u << 0,
+  kHookUpdate = 1u << 1,
+  kHookLateUpdate = 1u << 2,
+  kHookContacts = 1u << 3,
+};
+
+class Component : public Object {
+ public:
+  GameObject* gameObject() const { return m_gameObject; }
+  Transform* transform() const;
+  const std::string& tag() const;
+  bool CompareTag(const std::string& t) const;
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // The registered type name (set when the component is created through the registry or AddComponent).
+  const char* TypeName() const { return m_typeName; }
+
+ protected:
+  friend class GameObject;
+  friend class Engine;
+  virtual void OnAttached() {}
+  GameObject* m_gameObject = nullptr;
+  const char* m_typeName = "";
+};
+
+// A component with lifecycle hooks. Override only what you need.
+class Behaviour : public Component {
+ public:
+  bool enabled() const { return m_enabled; }
+  void set_enabled(bool e);
+  bool isActiveAndEnabled() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider* other) {}
+  virtual void OnTriggerStay(Collider* other) {}
+  virtual void OnTriggerExit(Collider* other) {}
+  virtual void OnCollisionEnter(const Collision& c) {}
+  virtual void OnCollisionStay(const Collision& c) {}
+  virtual void OnCollisionExit(const Collision& c) {}
+  virtual void OnAnimatorIK(int layerIndex) {}
+  // Called on pause (true) and resume (false) of the application.
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationQuit() {}
+
+  // Timed routines: run at once up to the first wait; end with this component or when its
+  // object is deactivated.
+  uint64_t StartCoroutine(Routine routine);
+  void StopCoroutine(uint64_t id);
+  void StopAllCoroutines();
+
+  // Delayed calls on game time. By name goes through the method registry.
+  void Invoke(const std::string& method, float delay);
+  void InvokeRepeating(const std::string& method, float delay, float rate);
+  void Invoke(std::function<void()> fn, float delay);
+  void CancelInvoke();
+  void CancelInvoke(const std::string& method);
+  bool IsInvoking(const std::string& method) const;
+
+  uint32_t Hooks() const { return m_hooks; }
+  bool Started() const { return m_started; }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  template <class T> friend T* CreateComponent();
+  bool m_enabled = true;
+  bool m_awoken = false;
+  bool m_started = false;
+  bool m_onLists = false;   // currently registered as enabled in the engine
+  uint32_t m_hooks = 0;
+  int m_listIndex[3] = {-1, -1, -1};
+};
+
+template <class T>
+constexpr uint32_t HookMaskOf() {
+  if constexpr (!std::is_base_of_v<Behaviour, T>) {
+    return 0;
+  } else {
+    uint32_t m = 0;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Behaviour::FixedUpdate)>) m |= kHookFixedUpdate;
+    if (!std::is_same_v<decltype(&T::Update), decltype(&Behaviour::Update)>) m |= kHookUpdate;
+    if (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Behaviour::LateUpdate)>) m |= kHookLateUpdate;
+    if (!std::is_same_v<decltype(&T::OnTriggerEnter), decltype(&Behaviour::OnTriggerEnter)> ||
+        !std::is_same_v<decltype(&T::OnTriggerStay), decltype(&Behaviour::OnTriggerStay)> ||
+        !std::is_same_v<decltype(&T::OnTriggerExit), decltype(&Behaviour::OnTriggerExit)> ||
+        !std::is_same_v<decltype(&T::OnCollisionEnter), decltype(&Behaviour::OnCollisionEnter)> ||
+        !std::is_same_v<decltype(&T::OnCollisionStay), decltype(&Behaviour::OnCollisionStay)> ||
+        !std::is_same_v<decltype(&T::OnCollisionExit), decltype(&Behaviour::OnCollisionExit)>)
+      m |= kHookContacts;
+    return m;
+  }
+}
+
+// Creates a component of type T with its hook mask; it is not yet attached to an object.
+template <class T>
+T* CreateComponent() {
+  T* c = new T();
+  if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour*>(c)->m_hooks = HookMaskOf<T>();
+  return c;
+}
+
+class GameObject : public Object {
+ public:
+  // Creates an object in the active scene (or the given one), active, at the origin.
+  explicit GameObject(const std::string& name = "GameObject", Scene* scene = nullptr);
+  ~GameObject() override;
+
+  Transform* transform() const { return m_transform; }
+  Scene* scene() const { return m_scene; }
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool CompareTag(const std::string& t) const { return tag == t; }
+
+  bool activeSelf() const { return m_activeSelf; }
+  bool activeInHierarchy() const { return m_activeInHierarchy; }
+  void SetActive(bool active);
+
+  // Adds a component; its Awake and OnEnable run at once when the object is active.
+  template <class T> T* AddComponent() {
+    T* c = CreateComponent<T>();
+    AttachComponent(c, typeid(T).name());
+    return c;
+  }
+  // Takes ownership of a component created elsewhere (the registry's factories).
+  void AttachComponent(Component* c, const char* typeName);
+  template <class T> T* GetComponent() const {
+    for (auto& c : m_components)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T> std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_components)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+
+  // Marks the object (a root) to survive scene changes.
+  static void DontDestroyOnLoad(GameObject* go);
+  static GameObject* Find(const std::string& name);
+  static GameObject* FindWithTag(const std::string& tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+  // Internal: objects being built by a loader stay dormant (no lifecycle) until woken.
+  bool IsDormant() const { return m_dormant; }
+  void SetDormantInternal(bool d) { m_dormant = d; }
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  friend class Scene;
+  friend class SceneBuilder;
+  void RefreshActive(bool parentActive);
+  void RemoveComponent(Component* c);
+  Transform* m_transform = nullptr;
+  Scene* m_scene = nullptr;
+  size_t m_sceneIndex = 0;
+  bool m_activeSelf = true;
+  bool m_activeInHierarchy = true;
+  bool m_dormant = false;
+  std::vector<std::unique_ptr<Component>> m_components;
+};
+
+template <class T> T* Component::GetComponent() const { return m_gameObject->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool inc) const {
+  return m_gameObject->GetComponentInChildren<T>(inc);
+}
+template <class T> T* Component::GetComponentInParent() const { return m_gameObject->GetComponentInParent<T>(); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+  return m_gameObject->GetComponentsInChildren<T>(inc);
+}
+
+// Finds the first component of type T in loaded scenes (active objects only unless told).
+template <class T> T* FindObjectOfType(bool includeInactive = false);
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+}  // namespace furrow
+
+#include "engine/core/transform.h"

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+
+using namespace furrow;
+using namespace furrow::test;
+
+namespace {
+class Lifecycle : public testing::Test {
+ protected:
+  void SetUp() override { Events().clear(); }
+  Engine engine;
+};
+
+std::vector<std::string> Take() {
+  auto e = Events();
+  Events().clear();
+  return e;
+}
+}  // namespace
+
+TEST_F(Lifecycle, OrderThroughFirstFramesAndDestruction) {
+  auto* go = new GameObject("a");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  // A 0.05 s frame holds two physics steps (0.02 each) before the update.
+  engine.Frame(0.05f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+  Object::Destroy(go);
+  EXPECT_TRUE(Take().empty()) << "destruction waits for the end of the frame";
+  engine.Frame(0.005f);
+  // Marked objects get no more updates, only their farewells.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(Lifecycle, InactiveParentDeactivatesSubtree) {
+  auto* parent = new GameObject("p");
+  auto* child = new GameObject("c");
+  child->transform()->SetParent(parent->transform());
+  child->AddComponent<Recorder>()->label = "c";
+  Take();
+  parent->SetActive(false);
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable"}));
+  engine.Frame(0.02f);
+  EXPECT_TRUE(Take().empty()) << "an inactive object gets no frames";
+  parent->SetActive(true);
+  engine.Frame(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnEnable", "c.Start", "c.FixedUpdate", "c.Update", "c.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ComponentOnInactiveObjectWakesWhenActivated) {
+  auto* go = new GameObject("a");
+  go->SetActive(false);
+  go->AddComponent<Recorder>();
+  EXPECT_TRUE(Take().empty());
+  go->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentKeepsStartUntilEnabled) {
+  auto* go = new GameObject("a");
+  auto* r = go->AddComponent<Recorder>();
+  r->set_enabled(false);
+  Take();
+  engine.Frame(0.02f);
+  EXPECT_TRUE(Take().empty());
+  r->set_enabled(true);
+  engine.Frame(0.02f);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, OnlyOverridingBehavioursJoinPhaseLists) {
+  for (int i = 0; i < 100; ++i) (new GameObject("idle"))->AddComponent<Idle>();
+  (new GameObject("busy"))->AddComponent<Recorder>();
+  EXPECT_EQ(engine.PhaseListSize(0), 1u);
+  EXPECT_EQ(engine.PhaseListSize(1), 1u);
+  EXPECT_EQ(engine.PhaseListSize(2), 1u);
+}
+
+namespace {
+// Destroys or spawns objects while the update walk is running.
+class Spawner : public Behaviour {
+ public:
+  GameObject* victim = nullptr;
+  int spawned = 0;
+  void Update() override {
+    if (victim) {
+      Object::Destroy(victim);
+      victim = nullptr;
+    }
+    if (spawned < 3) {
+      ++spawned;
+      auto* s = new GameObject("spawn");
+      s->SetActive(false);
+      s->AddComponent<Recorder>()->label = "s";
+      s->SetActive(true);
+    }
+  }
+};
+}  // namespace
+
+TEST_F(Lifecycle, DestroyAndSpawnDuringWalk) {
+  auto* a = new GameObject("a");
+  auto* spawner = a->AddComponent<Spawner>();
+  auto* b = new GameObject("b");
+  b->AddComponent<Recorder>()->label = "b";
+  auto* bChild = new GameObject("b child");
+  bChild->transform()->SetParent(b->transform());
+  Ref<GameObject> childRef(bChild);
+  spawner->victim = b;
+  Take();
+  engine.Frame(0.01f);
+  auto e = Take();
+  ASSERT_EQ(engine.time().fixedStepCount, 0u);
+  // Once marked for destruction b gets no more hooks but its farewells; the new object's
+  // first update waits for its Start next frame.
+  EXPECT_EQ(e, (std::vector<std::string>{"b.Start", "s.Awake", "s.OnEnable", "b.OnDisable", "b.OnDestroy"}));
+  EXPECT_FALSE(childRef) << "children go with their parent";
+  engine.Frame(0.01f);
+  e = Take();
+  EXPECT_EQ(e, (std::vector<std::string>{"s.Start", "s.FixedUpdate", "s.Awake", "s.OnEnable", "s.Update", "s.LateUpdate"}));
+  EXPECT_EQ(engine.time().fixedStepCount, 1u);
+}
+
+TEST_F(Lifecycle, HandlesReadAsNoneOnceGone) {
+  auto* go = new GameObject("a");
+  auto* r = go->AddComponent<Recorder>();
+  Ref<GameObject> g(go);
+  Ref<Recorder> rr(r);
+  Ref<Behaviour> asBase = rr;
+  Object::Destroy(go);
+  EXPECT_TRUE(g) << "still there until the frame ends";
+  engine.Frame(0.01f);
+  EXPECT_FALSE(g);
+  EXPECT_FALSE(rr);
+  EXPECT_FALSE(asBase);
+  EXPECT_EQ(rr.Get(), nullptr);
+}
+
+TEST_F(Lifecycle, PersistentObjectsSurviveSceneChange) {
+  auto* keep = new GameObject("keep");
+  GameObject::DontDestroyOnLoad(keep);
+  auto* lose = new GameObject("lose");
+  Ref<GameObject> k(keep), l(lose);
+  engine.NewScene("next");
+  EXPECT_TRUE(k);
+  EXPECT_FALSE(l);
+  EXPECT_EQ(GameObject::Find("keep"), keep);
+}
+
+TEST_F(Lifecycle, TimeScaleRefusesNonsense) {
+  Time::set_timeScale(0.5f);
+  Time::set_timeScale(-1.0f);
+  Time::set_timeScale(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+  engine.Frame(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_DOUBLE_EQ(engine.time().time, 0.0);
+}
