@@ -79,6 +79,20 @@ Scene* Engine::NewScene(const std::string& name) {
 
 void Engine::ActivateSceneAtFrameEnd(std::unique_ptr<Scene> scene) { m_pendingScene = std::move(scene); }
 
+void Engine::ActivateSceneNow(std::unique_ptr<Scene> scene) { SwapInScene(std::move(scene)); }
+
+void Engine::SwapInScene(std::unique_ptr<Scene> next) {
+  for (auto& s : m_scenes) UnloadScene(s.get());
+  m_scenes.clear();
+  ProcessDestroys();
+  SweepRoutines();
+  m_active = next.get();
+  m_scenes.push_back(std::move(next));
+  auto roots = m_active->Roots();
+  for (GameObject* r : roots) Wake(r);
+  for (Subsystem* s : m_subsystems) s->OnSceneChanged(m_active);
+}
+
 void Engine::AddSubsystem(Subsystem* s) {
   if (std::find(m_subsystems.begin(), m_subsystems.end(), s) == m_subsystems.end()) m_subsystems.push_back(s);
 }
@@ -517,17 +531,7 @@ void Engine::Frame(float realDt) {
   ProcessDestroys();
   SweepRoutines();
 
-  if (m_pendingScene) {
-    std::unique_ptr<Scene> next = std::move(m_pendingScene);
-    for (auto& s : m_scenes) UnloadScene(s.get());
-    m_scenes.clear();
-    SweepRoutines();
-    m_active = next.get();
-    m_scenes.push_back(std::move(next));
-    auto roots = m_active->Roots();
-    for (GameObject* r : roots) Wake(r);
-    for (Subsystem* s : m_subsystems) s->OnSceneChanged(m_active);
-  }
+  if (m_pendingScene) SwapInScene(std::move(m_pendingScene));
 
   for (Subsystem* s : m_subsystems) s->OnFrameEnd();
 }

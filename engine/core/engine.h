@@ -63,6 +63,8 @@ class Engine {
   Scene* NewScene(const std::string& name);
   // Swaps in a fully built scene at the end of this frame (the loader's last step).
   void ActivateSceneAtFrameEnd(std::unique_ptr<Scene> scene);
+  // Swaps it in at once; only between frames (start-up, tests).
+  void ActivateSceneNow(std::unique_ptr<Scene> scene);
   std::vector<Scene*> LoadedScenes() const;
 
   void AddSubsystem(Subsystem* s);
@@ -139,6 +141,7 @@ class Engine {
   void ProcessDestroys();
   void SweepRoutines();
   void UnloadScene(Scene* scene);
+  void SwapInScene(std::unique_ptr<Scene> next);
 
   static Engine* s_current;
   TimeState m_time;

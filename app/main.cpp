@@ -1,0 +1,142 @@
+// furrow: the farming game. Reads the command line, opens the data folder and the settings
+// store, sets up the engine (windowed or headless), loads the first scene and runs the loop.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/options.h"
+#include "app/report.h"
+#include "app/runtime.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/settings_store.h"
+#include "engine/reflect/scene_loader.h"
+
+using namespace furrow;
+
+namespace {
+
+// Writes changed settings at the end of every frame that changed one, on pause and on quit.
+class SettingsFlusher : public Subsystem {
+ public:
+  void OnFrameEnd() override {
+    if (Settings().IsDirty()) Settings().Flush();
+  }
+  void OnPause(bool paused) override {
+    if (paused) Settings().Flush();
+  }
+  void OnQuit() override { Settings().Flush(); }
+};
+
+std::string ContentDir() {
+  if (const char* env = std::getenv("FURROW_CONTENT"); env && *env) return env;
+#ifdef FURROW_CONTENT_DIR
+  if (std::filesystem::exists(FURROW_CONTENT_DIR)) return FURROW_CONTENT_DIR;
+#endif
+  return "content";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  std::string error;
+  if (!ParseOptions(argc, argv, opt, error)) {
+    std::fprintf(stderr, "furrow: %s\n", error.c_str());
+    return 2;
+  }
+  if (opt.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+
+  RunFacts facts;
+  int sink = Log::AddSink([&facts](LogLevel level, const std::string&) {
+    if (level == LogLevel::Error) ++facts.errors;
+    else if (level == LogLevel::Warning) ++facts.warnings;
+  });
+
+  std::string dataDir = ResolveDataDir(opt.dataDir, &error);
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "furrow: no data folder: %s\n", error.c_str());
+    return 1;
+  }
+  SettingsStore store;
+  store.Open((std::filesystem::path(dataDir) / SettingsFileName).string());
+  InstallSettings(&store);
+
+  int status = 0;
+  {
+    Engine engine;
+    Reflect::InstallInvokeHook();
+    SettingsFlusher flusher;
+    engine.AddSubsystem(&flusher);
+    Content::SetRoot(ContentDir());
+
+    Runtime runtime(opt);
+    std::string sceneName;
+    try {
+      Content::LoadProjectSettings();
+      if (!runtime.Start(error)) throw LoadError(error);
+      sceneName = opt.scene.empty() ? runtime.FirstScene() : opt.scene;
+      engine.ActivateSceneNow(BuildSceneFromFile(sceneName));
+    } catch (const LoadError& e) {
+      std::fprintf(stderr, "furrow: %s\n", e.what());
+      Log::RemoveSink(sink);
+      InstallSettings(nullptr);
+      return 1;
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    const float headlessFrame = 1.0f / 60.0f;
+    // A run limited by game time still ends if the game holds time at zero.
+    const double frameCap = opt.seconds >= 0 ? opt.seconds * 60.0 * 20.0 + 600.0 : -1.0;
+    while (!engine.QuitRequested()) {
+      if (opt.frames >= 0 && facts.frames >= opt.frames) break;
+      if (opt.seconds >= 0 && engine.time().time >= opt.seconds - 1e-6) break;
+      if (frameCap >= 0 && facts.frames >= frameCap) {
+        Log::Warning("game time stood still; stopping the run");
+        break;
+      }
+      float dt = headlessFrame;
+      if (!opt.headless) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (facts.frames == 0) dt = headlessFrame;
+      }
+      runtime.BeginFrame();
+      engine.Frame(dt);
+      runtime.EndFrame();
+      ++facts.frames;
+    }
+    facts.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    facts.gameSeconds = engine.time().time;
+    facts.scene = engine.activeScene() ? engine.activeScene()->name() : sceneName;
+
+    if (!opt.screenshot.empty() && !runtime.Screenshot(opt.screenshot, error)) {
+      std::fprintf(stderr, "furrow: %s\n", error.c_str());
+      status = 1;
+    }
+    engine.Quit();
+    runtime.Stop();
+    engine.RemoveSubsystem(&flusher);
+  }
+  store.Flush();
+
+  if (!opt.report.empty()) {
+    Log::RemoveSink(sink);
+    if (!WriteReport(opt.report, MakeReport(facts, store), error)) {
+      std::fprintf(stderr, "furrow: %s\n", error.c_str());
+      status = 1;
+    }
+  } else {
+    Log::RemoveSink(sink);
+  }
+  InstallSettings(nullptr);
+  return status;
+}

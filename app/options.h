@@ -1,0 +1,26 @@
+// The game's command line.
+#pragma once
+
+#include <string>
+
+namespace furrow {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool fullscreen = false;
+  std::string dataDir;
+  std::string scene;
+  long long frames = -1;   // stop after this many frames (-1: no limit)
+  double seconds = -1;     // stop after this much game time (-1: no limit)
+  std::string report;      // JSON report written at exit
+  std::string screenshot;  // PNG of the last frame
+  int width = 1280;
+  int height = 720;
+};
+
+// Parses argv. On a fault returns false and puts a one-line message in `error`.
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+const char* UsageText();
+
+}  // namespace furrow

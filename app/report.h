@@ -1,0 +1,28 @@
+// The JSON report a run writes at exit (--report FILE).
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace furrow {
+
+class SettingsStore;
+
+struct RunFacts {
+  std::string scene;
+  long long frames = 0;
+  double gameSeconds = 0;
+  double realSeconds = 0;
+  int errors = 0;
+  int warnings = 0;
+};
+
+// {"scene", "frames", "game_seconds", "real_seconds", "fps", "errors", "warnings",
+//  "settings": {key: value}} plus whatever `extra` holds.
+nlohmann::ordered_json MakeReport(const RunFacts& facts, const SettingsStore& settings,
+                                  const nlohmann::ordered_json& extra = nlohmann::ordered_json::object());
+// Writes through a temporary file and a rename, so a reader never sees half a report.
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report, std::string& error);
+
+}  // namespace furrow

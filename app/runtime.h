@@ -1,0 +1,30 @@
+// Everything around the engine that a run needs: window, drawing, input, interface, sound and
+// physics, set up for a windowed or a headless run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+namespace furrow {
+
+class Runtime {
+ public:
+  explicit Runtime(const Options& options);
+  ~Runtime();
+  // Registers the engine's component types and starts the subsystems. False with a message
+  // when a window was asked for and cannot be had.
+  bool Start(std::string& error);
+  void Stop();
+  std::string FirstScene() const { return "Yard"; }
+  void BeginFrame();  // window events, input
+  void EndFrame();    // present
+  bool Screenshot(const std::string& path, std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace furrow
