@@ -1,0 +1,61 @@
+// The contracts between the on-screen controls, the vehicles, their implements and the level.
+#pragma once
+
+#include <string>
+
+#include "engine/core/object.h"
+#include "game/flow/delegates.h"
+
+namespace furrow {
+
+class WheelCollider;
+
+// A control that feeds a named axis of the axis store.
+class IButtonAxis {
+ public:
+  virtual ~IButtonAxis() = default;
+  virtual std::string name() const = 0;
+  virtual void set_name(const std::string& n) = 0;
+  virtual float axisValue() const = 0;
+  virtual void set_axisValue(float v) = 0;
+  virtual float sensitivity() const = 0;
+  virtual void set_sensitivity(float v) = 0;
+};
+
+// A drivable vehicle. Demands are stored as given and limited when the vehicle drives.
+class IVehicleInput {
+ public:
+  virtual ~IVehicleInput() = default;
+  virtual GameObject* game_Object() = 0;
+  virtual float steerInput() const = 0;
+  virtual void set_steerInput(float v) = 0;
+  virtual float throttleInput() const = 0;
+  virtual void set_throttleInput(float v) = 0;
+  virtual float brakeInput() const = 0;
+  virtual void set_brakeInput(float v) = 0;
+  virtual float handbrakeInput() const = 0;
+  virtual void set_handbrakeInput(float v) = 0;
+  virtual bool isFuelEnded() const = 0;
+  virtual void set_isFuelEnded(bool v) = 0;
+  virtual bool IsAIActive() const = 0;
+  virtual void set_IsAIActive(bool v) = 0;
+  // Signed forward speed, metres per second.
+  virtual float speed() const = 0;
+  virtual WheelCollider* wheelCollider() = 0;
+};
+
+// A vehicle's board of action slots that implements plug into. An empty slot means the
+// action is unavailable.
+class IMachineActions {
+ public:
+  virtual ~IMachineActions() = default;
+  virtual CommonDelgate& Deattaching() = 0;
+  virtual CommonDelgate& AIDelegate() = 0;
+  virtual CommonDelgate& SeedChangerDelegate() = 0;
+  virtual CommonDelgate& FuelDelegate() = 0;
+  virtual CommonDelgate& StorageAmountDelegate() = 0;
+  virtual CommonDelgate& HornDelegate() = 0;
+  virtual boolReturnDelatage& TaskCheckDelegate() = 0;
+};
+
+}  // namespace furrow

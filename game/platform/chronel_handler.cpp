@@ -1,0 +1,52 @@
+#include "game/platform/chronel_handler.h"
+
+#include "engine/core/log.h"
+
+namespace furrow {
+
+namespace {
+Routine Delay(float delay, std::function<void()> action) {
+  co_await WaitForSeconds(delay);
+  if (action) action();
+}
+Routine Paced(float delay, std::function<void()> ads, std::function<void()> afterAds) {
+  co_await WaitForSecondsRealtime(1.0f);
+  if (ads) ads();
+  co_await WaitForSecondsRealtime(delay);
+  if (afterAds) afterAds();
+}
+}  // namespace
+
+ChronelHandler* ChronelHandler::instnace() {
+  if (ChronelHandler* c = s_instnace.Get(); c && !c->IsDestroying()) return c;
+  if (auto* found = FindObjectOfType<ChronelHandler>(); found && !found->IsDestroying()) {
+    s_instnace = Ref<ChronelHandler>(found);
+    return found;
+  }
+  auto* go = new GameObject("ChronelHandler");
+  return go->AddComponent<ChronelHandler>();
+}
+
+void ChronelHandler::Awake() {
+  ChronelHandler* current = s_instnace.Get();
+  if (current && current != this && !current->IsDestroying()) {
+    Object::Destroy(gameObject());
+    return;
+  }
+  s_instnace = Ref<ChronelHandler>(this);
+  GameObject::DontDestroyOnLoad(gameObject());
+}
+
+uint64_t ChronelHandler::InvokeChronel(Routine routine) { return instnace()->StartCoroutine(std::move(routine)); }
+
+void ChronelHandler::EndChronel(uint64_t handle) { instnace()->StopCoroutine(handle); }
+
+uint64_t ChronelHandler::DoDelay(float delay, std::function<void()> action) {
+  return InvokeChronel(Delay(delay, std::move(action)));
+}
+
+uint64_t ChronelHandler::LoadAdsAysnc(float delay, std::function<void()> ads, std::function<void()> afterAds) {
+  return InvokeChronel(Paced(delay, std::move(ads), std::move(afterAds)));
+}
+
+}  // namespace furrow
