@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,6 +37,17 @@ template <> struct JsonCodec<int> {
   static void Read(int& v, const Json& j, LoadContext& ctx) { v = ReadInt(j, ctx); }
   static Json Write(const int& v, SaveContext&) { return v; }
   static void Copy(int& d, const int& s, CopyContext&) { d = s; }
+};
+
+// Bytes (a picture's PNG in the save store) are numbers 0-255.
+template <> struct JsonCodec<uint8_t> {
+  static void Read(uint8_t& v, const Json& j, LoadContext& ctx) {
+    int i = ReadInt(j, ctx);
+    if (i < 0 || i > 255) ctx.Fail("expected a byte 0-255");
+    v = static_cast<uint8_t>(i);
+  }
+  static Json Write(const uint8_t& v, SaveContext&) { return static_cast<int>(v); }
+  static void Copy(uint8_t& d, const uint8_t& s, CopyContext&) { d = s; }
 };
 
 template <> struct JsonCodec<float> {
@@ -165,10 +177,39 @@ struct JsonCodec<std::vector<T>> {
   }
 };
 
+// A value shared between copies (records that share one array): null or the value itself.
+template <class T>
+struct JsonCodec<std::shared_ptr<T>> {
+  static void Read(std::shared_ptr<T>& p, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+      p.reset();
+      return;
+    }
+    p = std::make_shared<T>();
+    JsonCodec<T>::Read(*p, j, ctx);
+  }
+  static Json Write(const std::shared_ptr<T>& p, SaveContext& ctx) {
+    return p ? JsonCodec<T>::Write(*p, ctx) : Json(nullptr);
+  }
+  // A copied object gets its own value (references inside remapped).
+  static void Copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, CopyContext& ctx) {
+    if (!s) {
+      d.reset();
+      return;
+    }
+    d = std::make_shared<T>();
+    JsonCodec<T>::Copy(*d, *s, ctx);
+  }
+};
+
 // std::vector<bool> is not a container of bools; keep it out of content.
 template <> struct JsonCodec<std::vector<bool>>;
 
-// A reference to an object of the same file by its "id", null, or {"template": "Name"}.
+// The component of `go` whose registered type is `type` ("Transform" included), or null.
+Component* FindComponentByTypeName(GameObject* go, const std::string& type);
+
+// A reference to an object of the same file by its "id" (or "id#Type" for one of its
+// components), null, or {"template": "Name"}.
 GameObject* ResolveRefTarget(const Json& j, LoadContext& ctx, std::string& idOut);
 template <class T>
 struct JsonCodec<Ref<T>> {
@@ -200,6 +241,23 @@ struct JsonCodec<Ref<T>> {
     }
     std::string id = j.get<std::string>();
     if (!ctx.resolveRefs) return;
+    // "id#Type" names one component of the object by its registered type.
+    size_t hash = id.find('#');
+    if (hash != std::string::npos) {
+      std::string obj = id.substr(0, hash), type = id.substr(hash + 1);
+      ctx.fixups.push_back([&r, &ctx, obj, type, path] {
+        GameObject* go = ctx.Lookup(obj);
+        std::string where = (ctx.file.empty() ? "" : ctx.file + ": ") + path + ": ";
+        if (!go) throw LoadError(where + "no object with id \"" + obj + "\"");
+        Component* found = FindComponentByTypeName(go, type);
+        T* t = nullptr;
+        if constexpr (std::is_base_of_v<Object, T>) t = dynamic_cast<T*>(static_cast<Object*>(found));
+        else t = dynamic_cast<T*>(found);
+        if (!t) throw LoadError(where + "object \"" + obj + "\" has no " + type + " of the expected kind");
+        r = Ref<T>(t);
+      });
+      return;
+    }
     ctx.fixups.push_back([&ctx, id, assign] { assign(ctx.Lookup(id), id); });
   }
   static Json Write(const Ref<T>& r, SaveContext& ctx) {

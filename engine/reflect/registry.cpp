@@ -171,6 +171,15 @@ void CopyRecord(const TypeInfo& info, void* dst, const void* src, CopyContext& c
 
 // ---------------------------------------------------------------- references and events
 
+Component* FindComponentByTypeName(GameObject* go, const std::string& type) {
+  if (!go) return nullptr;
+  if (type == "Transform") return go->transform();
+  Registry& r = Registry::Get();
+  for (auto& c : go->Components())
+    if (const TypeInfo* info = r.TypeOf(c.get()); info && info->name == type) return c.get();
+  return nullptr;
+}
+
 GameObject* ResolveRefTarget(const Json& j, LoadContext& ctx, std::string& idOut) {
   if (!j["template"].is_string()) ctx.Fail("expected {\"template\": name}");
   idOut = j["template"].get<std::string>();
