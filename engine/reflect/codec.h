@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -306,12 +307,20 @@ struct JsonCodec<T, std::enable_if_t<std::is_class_v<T> && requires { T::kIsReco
 void ReadPersistentCall(const Json& j, LoadContext& ctx, std::string& targetId, std::string& type,
                         std::string& method, Json& arg);
 // Binds a call: finds the component and method; throws LoadError with the path when absent.
-void BindPersistentCall(GameObject* go, const std::string& targetId, const std::string& type,
-                        const std::string& method, const Json& arg, const std::string& where,
-                        Ref<Object>& target, std::string& typeOut,
-                        std::function<void(Object*, const Json&)>& call);
+struct BoundCall {
+  Ref<Object> target;
+  std::string type;
+  const MethodInfo* method = nullptr;
+  std::function<void*(Component*)> self;
+};
+// Finds the component and method of a call; throws LoadError with the path when absent.
+// `dynamicArg`: the event hands its own argument of that type to the method.
+BoundCall BindPersistentCall(GameObject* go, const std::string& targetId, const std::string& type,
+                             const std::string& method, const Json& arg, const std::string& where,
+                             const std::type_info* dynamicArg);
 template <class... A>
 struct JsonCodec<SceneEvent<A...>> {
+  static_assert(sizeof...(A) <= 1, "scene events carry at most one argument");
   static void Read(SceneEvent<A...>& e, const Json& j, LoadContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected an array of calls");
     e.persistent.clear();
@@ -325,18 +334,24 @@ struct JsonCodec<SceneEvent<A...>> {
       auto* slot = &e.persistent[i];
       slot->method = method;
       ctx.fixups.push_back([&ctx, slot, id, type, method, arg, where] {
-        std::function<void(Object*, const Json&)> call;
-        BindPersistentCall(ctx.Lookup(id), id, type, method, arg, where, slot->target, slot->targetType, call);
-        bool fixed = !arg.is_null();
-        slot->invoke = [call, arg, fixed](Object* o, A... a) {
-          if constexpr (sizeof...(A) == 1) {
-            if (!fixed) {
-              call(o, Json(a...));
-              return;
-            }
+        const std::type_info* dyn = nullptr;
+        if constexpr (sizeof...(A) == 1) {
+          using First = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
+          dyn = arg.is_null() ? &typeid(First) : nullptr;
+        }
+        BoundCall b = BindPersistentCall(ctx.Lookup(id), id, type, method, arg, where, dyn);
+        slot->target = b.target;
+        slot->targetType = b.type;
+        const MethodInfo* m = b.method;
+        auto self = b.self;
+        // A method without an argument may listen to an event that has one; it ignores it.
+        if constexpr (sizeof...(A) == 1) {
+          if (dyn && m->callTyped) {
+            slot->invoke = [m, self](Object* o, A... a) { m->callTyped(self(static_cast<Component*>(o)), &a...); };
+            return;
           }
-          call(o, arg);
-        };
+        }
+        slot->invoke = [m, self, arg](Object* o, A...) { m->call(self(static_cast<Component*>(o)), arg, nullptr); };
       });
     }
   }

@@ -220,10 +220,9 @@ void ReadPersistentCall(const Json& j, LoadContext& ctx, std::string& targetId, 
   }
 }
 
-void BindPersistentCall(GameObject* go, const std::string& targetId, const std::string& type,
-                        const std::string& method, const Json& arg, const std::string& where,
-                        Ref<Object>& target, std::string& typeOut,
-                        std::function<void(Object*, const Json&)>& call) {
+BoundCall BindPersistentCall(GameObject* go, const std::string& targetId, const std::string& type,
+                             const std::string& method, const Json& arg, const std::string& where,
+                             const std::type_info* dynamicArg) {
   if (!go) throw LoadError(where + ".target: no object with id \"" + targetId + "\"");
   Registry& r = Registry::Get();
   for (auto& c : go->Components()) {
@@ -233,15 +232,18 @@ void BindPersistentCall(GameObject* go, const std::string& targetId, const std::
     if (!m) continue;
     if (!arg.is_null() && m->argKind.empty())
       throw LoadError(where + ".arg: " + info->name + "." + method + " takes no argument");
-    target = Ref<Object>(c.get());
-    typeOut = info->name;
-    auto fn = m->call;
-    auto self = info->self;
-    call = [fn, self](Object* o, const Json& a) {
-      auto* comp = static_cast<Component*>(o);
-      fn(self(comp), a, nullptr);
-    };
-    return;
+    if (!arg.is_null() && !m->call)
+      throw LoadError(where + ".arg: " + info->name + "." + method + " takes an argument scene data cannot give");
+    if (arg.is_null() && !m->argKind.empty() && !dynamicArg)
+      throw LoadError(where + ".arg: " + info->name + "." + method + " needs an argument (" + m->argKind + ")");
+    if (arg.is_null() && dynamicArg && !m->argKind.empty() && *m->argType != *dynamicArg)
+      throw LoadError(where + ".method: " + info->name + "." + method + " takes another kind of value than the event gives");
+    BoundCall b;
+    b.target = Ref<Object>(c.get());
+    b.type = info->name;
+    b.method = m;
+    b.self = info->self;
+    return b;
   }
   throw LoadError(where + ".method: object \"" + targetId + "\" has no " + (type.empty() ? "component" : type) +
                   " with a method \"" + method + "\"");

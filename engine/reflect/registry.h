@@ -105,12 +105,16 @@ class TypeBuilder {
     else if constexpr (std::is_floating_point_v<D>) mi.argKind = "float";
     else if constexpr (std::is_same_v<D, std::string>) mi.argKind = "string";
     else mi.argKind = "object";
-    mi.call = [m, name = std::string(name)](void* self, const Json& arg, LoadContext* ctx) {
-      D v{};
-      LoadContext local("argument of " + name);
-      JsonCodec<D>::Read(v, arg, ctx ? *ctx : local);
-      (static_cast<T*>(self)->*m)(v);
-    };
+    if constexpr (requires(D& d, const Json& j, LoadContext& c) { JsonCodec<D>::Read(d, j, c); }) {
+      mi.call = [m, name = std::string(name)](void* self, const Json& arg, LoadContext* ctx) {
+        D v{};
+        LoadContext local("argument of " + name);
+        JsonCodec<D>::Read(v, arg, ctx ? *ctx : local);
+        (static_cast<T*>(self)->*m)(v);
+      };
+    }
+    mi.argType = &typeid(D);
+    mi.callTyped = [m](void* self, const void* arg) { (static_cast<T*>(self)->*m)(*static_cast<const D*>(arg)); };
     m_info.methods.push_back(std::move(mi));
     return *this;
   }

@@ -91,6 +91,10 @@ struct MethodInfo {
   // Argument kind for scene data: "" (none), "int", "float", "bool", "string", "object".
   std::string argKind;
   std::function<void(void* self, const Json& arg, LoadContext* ctx)> call;
+  // The argument's C++ type, and a call that takes a pointer to a value of it (events that
+  // pass their own value: a slider's number, a trigger's collider).
+  const std::type_info* argType = nullptr;
+  std::function<void(void* self, const void* arg)> callTyped;
 };
 
 struct TypeInfo {

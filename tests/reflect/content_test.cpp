@@ -48,6 +48,9 @@ TEST_F(ContentTest, SceneLoadsFieldsReferencesTemplatesAndEvents) {
   // Events bound by name, with and without a fixed argument.
   p->onHit.Invoke();
   EXPECT_EQ(p->added, 5);
+  p->onValue.Invoke(7.5f);
+  EXPECT_FLOAT_EQ(p->speed, 7.5f) << "the event's own value reaches the method";
+  EXPECT_EQ(p->hits, 1) << "a method without an argument ignores it";
   cp->onHit.Invoke();
   EXPECT_EQ(cp->hits, 1);
   // A template reference is the dormant template, and copies of it are live and independent.
@@ -151,6 +154,10 @@ const Broken kBroken[] = {
      "Bad.json: objects[0].components[0].target: no object with id \"ghost\""},
     {"bad_event", R"({"objects":[{"id":"a","components":[{"type":"Probe","onHit":[{"target":"a","method":"Nope"}]}]}]})",
      "Bad.json: objects[0].components[0].onHit[0].method: object \"a\" has no component with a method \"Nope\""},
+    {"event_arg_kind", R"({"objects":[{"id":"a","components":[{"type":"Probe","onValue":[{"target":"a","method":"Rename"}]}]}]})",
+     "Bad.json: objects[0].components[0].onValue[0].method: Probe.Rename takes another kind of value than the event gives"},
+    {"missing_arg", R"({"objects":[{"id":"a","components":[{"type":"Probe","onHit":[{"target":"a","method":"Add"}]}]}]})",
+     "Bad.json: objects[0].components[0].onHit[0].arg: Probe.Add needs an argument (int)"},
     {"vector_size", R"({"objects":[{"position":[1,2]}]})", "Bad.json: objects[0].position: expected an array of 3 numbers"},
     {"unknown_key", R"({"objects":[{"colour":1}]})", "Bad.json: objects[0].colour: unknown key of an object"},
     {"bad_layer", R"({"objects":[{"layer":"Nowhere"}]})", "Bad.json: objects[0].layer: expected a known layer name"},

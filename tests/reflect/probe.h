@@ -26,10 +26,13 @@ class Probe : public Behaviour {
   Ref<GameObject> cartTemplate;
   std::vector<Leg> legs;
   SceneEvent<> onHit;
+  SceneEvent<float> onValue;
   int hits = 0;
   int added = 0;
   void Hit() { ++hits; }
   void Add(int n) { added += n; }
+  void SetSpeed(float v) { speed = v; }
+  void Rename(std::string s) { label = std::move(s); }
 };
 
 inline void RegisterProbe() {
@@ -50,6 +53,9 @@ inline void RegisterProbe() {
     f.Field("cartTemplate", &Probe::cartTemplate);
     f.Field("legs", &Probe::legs);
     f.Field("onHit", &Probe::onHit);
+    f.Field("onValue", &Probe::onValue);
+    f.Method("SetSpeed", &Probe::SetSpeed);
+    f.Method("Rename", &Probe::Rename);
     f.Method("Hit", &Probe::Hit);
     f.Method("Add", &Probe::Add);
   });
