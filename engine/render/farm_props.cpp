@@ -1,0 +1,277 @@
+#include "engine/render/farm_props.h"
+
+#include <cmath>
+
+#include "engine/render/mesh_gen.h"
+#include "engine/render/render_assets.h"
+#include "engine/render/texture_gen.h"
+
+namespace furrow {
+
+namespace FarmProps {
+
+namespace {
+const Quaternion kAxisX = Quaternion::Euler(0, 0, 90);  // turns a Y-axis cylinder onto X
+
+Color Shade(const Color& c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
+
+void AddWheel(MeshBuilder& b, const Vector3& at, float radius, float width, const Color& rim) {
+  const Color tyre{0.13f, 0.13f, 0.14f};
+  b.Add(MeshGen::Cylinder(radius * 0.92f, width, 28), at, kAxisX, tyre);
+  // Lugs around the tread.
+  int lugs = std::max(10, static_cast<int>(radius * 24));
+  for (int i = 0; i < lugs; ++i) {
+    float a = 360.0f * i / lugs;
+    Quaternion r = Quaternion::AngleAxis(a, Vector3::right());
+    Vector3 p = at + r * Vector3{0, radius * 0.94f, 0};
+    b.Add(MeshGen::Box({width * 0.98f, radius * 0.12f, radius * 0.16f}), p, r * Quaternion::Euler(0, 0, 0), tyre);
+  }
+  b.Add(MeshGen::Cylinder(radius * 0.58f, width * 1.04f, 20), at, kAxisX, rim);
+  b.Add(MeshGen::Cylinder(radius * 0.2f, width * 1.12f, 12), at, kAxisX, Shade(rim, 0.7f));
+}
+}  // namespace
+
+std::shared_ptr<Mesh> Wheel(float radius, float width, const Color& rim) {
+  MeshBuilder b;
+  AddWheel(b, Vector3::zero(), radius, width, rim);
+  auto m = b.Build();
+  m->name = "Wheel";
+  return m;
+}
+
+std::shared_ptr<Mesh> Tractor(const Color& body, bool withWheels) {
+  const Color dark{0.2f, 0.2f, 0.22f}, glass{0.32f, 0.45f, 0.55f}, white{0.95f, 0.95f, 0.92f};
+  const Color rim{0.98f, 0.78f, 0.12f}, lamp{1.0f, 0.95f, 0.7f};
+  const Color roof = Shade(body, 1.0f);
+  MeshBuilder b;
+  // Frame and engine.
+  b.Add(MeshGen::Box({0.8f, 0.45f, 3.0f}), {0, 0.8f, 0.25f}, {}, dark);
+  b.Add(MeshGen::Box({0.98f, 0.78f, 1.75f}), {0, 1.3f, 0.95f}, {}, body);
+  b.Add(MeshGen::Box({1.0f, 0.12f, 1.78f}), {0, 1.72f, 0.95f}, {}, Shade(body, 0.85f));  // hood lip
+  b.Add(MeshGen::Box({0.84f, 0.6f, 0.06f}), {0, 1.25f, 1.84f}, {}, dark);               // grille
+  for (int i = 0; i < 4; ++i)
+    b.Add(MeshGen::Box({0.8f, 0.04f, 0.04f}), {0, 1.05f + i * 0.13f, 1.87f}, {}, Shade(dark, 1.8f));
+  b.Add(MeshGen::Box({0.16f, 0.12f, 0.06f}), {0.32f, 1.62f, 1.85f}, {}, lamp);
+  b.Add(MeshGen::Box({0.16f, 0.12f, 0.06f}), {-0.32f, 1.62f, 1.85f}, {}, lamp);
+  b.Add(MeshGen::Box({0.7f, 0.25f, 0.3f}), {0, 0.75f, 1.95f}, {}, dark);  // front weight
+  // Exhaust and air intake.
+  b.Add(MeshGen::Cylinder(0.05f, 1.1f, 10), {0.32f, 2.15f, 1.45f}, {}, dark);
+  b.Add(MeshGen::Cylinder(0.07f, 0.12f, 10), {0.32f, 2.72f, 1.45f}, {}, dark);
+  b.Add(MeshGen::Cylinder(0.08f, 0.6f, 10), {-0.32f, 1.95f, 1.55f}, {}, Shade(body, 0.8f));
+  // Fenders over the rear wheels and the cab floor.
+  b.Add(MeshGen::Box({0.6f, 0.1f, 1.6f}), {0.95f, 1.62f, -0.75f}, {}, body);
+  b.Add(MeshGen::Box({0.6f, 0.1f, 1.6f}), {-0.95f, 1.62f, -0.75f}, {}, body);
+  b.Add(MeshGen::Box({0.6f, 0.5f, 0.1f}), {0.95f, 1.4f, 0.02f}, {}, body);
+  b.Add(MeshGen::Box({0.6f, 0.5f, 0.1f}), {-0.95f, 1.4f, 0.02f}, {}, body);
+  b.Add(MeshGen::Box({1.3f, 0.55f, 1.3f}), {0, 1.55f, -0.75f}, {}, body);
+  // Cab: pillars, glass, roof.
+  for (float x : {-0.66f, 0.66f})
+    for (float z : {-1.36f, -0.14f}) b.Add(MeshGen::Box({0.08f, 1.05f, 0.08f}), {x, 2.35f, z}, {}, dark);
+  b.Add(MeshGen::Box({1.28f, 0.95f, 1.18f}), {0, 2.33f, -0.75f}, {}, glass);
+  b.Add(MeshGen::Box({1.5f, 0.14f, 1.5f}), {0, 2.92f, -0.75f}, {}, white);
+  b.Add(MeshGen::Box({1.56f, 0.06f, 1.56f}), {0, 2.83f, -0.75f}, {}, roof);
+  b.Add(MeshGen::Box({0.14f, 0.1f, 0.1f}), {0.55f, 3.02f, -0.12f}, {}, {1.0f, 0.55f, 0.1f});  // beacon
+  b.Add(MeshGen::Box({0.9f, 0.3f, 0.1f}), {0, 1.25f, -1.42f}, {}, dark);                     // hitch plate
+  if (withWheels) {
+    AddWheel(b, {0.97f, 0.78f, -0.75f}, 0.78f, 0.52f, rim);
+    AddWheel(b, {-0.97f, 0.78f, -0.75f}, 0.78f, 0.52f, rim);
+    AddWheel(b, {0.74f, 0.46f, 1.3f}, 0.46f, 0.3f, rim);
+    AddWheel(b, {-0.74f, 0.46f, 1.3f}, 0.46f, 0.3f, rim);
+  }
+  auto m = b.Build();
+  m->name = "Tractor";
+  return m;
+}
+
+std::shared_ptr<Mesh> BarnBody(const Color& walls) {
+  const Color white{0.96f, 0.95f, 0.9f}, door = Shade(walls, 0.75f);
+  MeshBuilder b;
+  b.Add(MeshGen::Box({8.0f, 4.5f, 10.0f}), {0, 2.25f, 0}, {}, walls);
+  // Gables: a square turned 45 degrees, its lower half hidden in the walls.
+  float s = 8.0f / std::sqrt(2.0f);
+  b.Add(MeshGen::Box({s, s, 9.9f}), {0, 4.5f, 0}, Quaternion::Euler(0, 0, 45), walls);
+  // Corner trims and the eaves line.
+  for (float x : {-4.02f, 4.02f})
+    for (float z : {-5.02f, 5.02f}) b.Add(MeshGen::Box({0.25f, 4.5f, 0.25f}), {x, 2.25f, z}, {}, white);
+  // Big front doors with white frames and crosses.
+  for (float side : {-1.0f, 1.0f}) {
+    float z = 5.02f * side;
+    b.Add(MeshGen::Box({3.4f, 3.2f, 0.08f}), {0, 1.6f, z}, {}, door);
+    b.Add(MeshGen::Box({3.7f, 0.18f, 0.14f}), {0, 3.25f, z}, {}, white);
+    b.Add(MeshGen::Box({0.18f, 3.3f, 0.14f}), {-1.78f, 1.65f, z}, {}, white);
+    b.Add(MeshGen::Box({0.18f, 3.3f, 0.14f}), {1.78f, 1.65f, z}, {}, white);
+    b.Add(MeshGen::Box({0.12f, 3.2f, 0.14f}), {0, 1.6f, z}, {}, white);
+    for (float x : {-0.85f, 0.85f}) {
+      b.Add(MeshGen::Box({0.12f, 3.5f, 0.12f}), {x, 1.6f, z}, Quaternion::Euler(0, 0, 27), white);
+      b.Add(MeshGen::Box({0.12f, 3.5f, 0.12f}), {x, 1.6f, z}, Quaternion::Euler(0, 0, -27), white);
+    }
+    // Hay loft window.
+    b.Add(MeshGen::Box({1.3f, 1.1f, 0.08f}), {0, 5.2f, z}, {}, Shade(walls, 0.5f));
+    b.Add(MeshGen::Box({1.5f, 0.14f, 0.14f}), {0, 5.8f, z}, {}, white);
+    b.Add(MeshGen::Box({1.5f, 0.14f, 0.14f}), {0, 4.6f, z}, {}, white);
+    b.Add(MeshGen::Box({0.14f, 1.3f, 0.14f}), {-0.7f, 5.2f, z}, {}, white);
+    b.Add(MeshGen::Box({0.14f, 1.3f, 0.14f}), {0.7f, 5.2f, z}, {}, white);
+  }
+  // Side windows.
+  for (float x : {-4.04f, 4.04f})
+    for (float z : {-2.5f, 2.5f}) {
+      b.Add(MeshGen::Box({0.08f, 1.0f, 1.2f}), {x, 2.6f, z}, {}, Shade(walls, 0.45f));
+      b.Add(MeshGen::Box({0.12f, 1.2f, 0.14f}), {x, 2.6f, z - 0.65f}, {}, white);
+      b.Add(MeshGen::Box({0.12f, 1.2f, 0.14f}), {x, 2.6f, z + 0.65f}, {}, white);
+      b.Add(MeshGen::Box({0.12f, 0.14f, 1.4f}), {x, 3.15f, z}, {}, white);
+      b.Add(MeshGen::Box({0.12f, 0.14f, 1.4f}), {x, 2.05f, z}, {}, white);
+    }
+  b.Add(MeshGen::Box({8.3f, 0.25f, 10.3f}), {0, 0.12f, 0}, {}, {0.55f, 0.52f, 0.48f});  // stone footing
+  auto m = b.Build();
+  m->name = "Barn";
+  return m;
+}
+
+std::shared_ptr<Mesh> BarnRoof() {
+  MeshBuilder b;
+  float half = 4.0f, slope = half * std::sqrt(2.0f) + 0.7f;
+  const Color roof{0.55f, 0.56f, 0.6f};
+  for (float side : {-1.0f, 1.0f}) {
+    Quaternion r = Quaternion::Euler(0, 0, -45.0f * side);
+    Vector3 c{side * (half * 0.5f + 0.12f), 4.5f + half * 0.5f + 0.2f, 0};
+    b.Add(MeshGen::Box({slope, 0.18f, 10.8f}), c, r, roof);
+  }
+  b.Add(MeshGen::Box({0.35f, 0.3f, 10.9f}), {0, 8.62f, 0}, Quaternion::Euler(0, 0, 45), Shade(roof, 0.8f));
+  auto m = b.Build();
+  m->name = "BarnRoof";
+  return m;
+}
+
+std::shared_ptr<Mesh> Tree(uint32_t seed) {
+  MeshBuilder b;
+  const Color bark{0.42f, 0.28f, 0.17f};
+  const Color leaves[3] = {{0.25f, 0.52f, 0.18f}, {0.32f, 0.6f, 0.2f}, {0.2f, 0.45f, 0.16f}};
+  b.Add(MeshGen::Cylinder(0.2f, 2.4f, 10), {0, 1.2f, 0}, {}, bark);
+  b.Add(MeshGen::Cylinder(0.07f, 1.0f, 6), {0.25f, 2.2f, 0}, Quaternion::Euler(0, 0, -40), bark);
+  const Vector3 blobs[5] = {{0, 3.4f, 0}, {0.8f, 2.9f, 0.3f}, {-0.7f, 3.0f, -0.4f}, {0.2f, 2.8f, -0.8f}, {-0.2f, 4.2f, 0.2f}};
+  const float sizes[5] = {1.5f, 1.0f, 1.05f, 0.95f, 1.0f};
+  for (int i = 0; i < 5; ++i) {
+    uint32_t k = (seed * 7 + i * 3) % 3;
+    b.Add(MeshGen::Sphere(sizes[i], 10, 7), blobs[i], Quaternion::Euler(0, seed * 37.0f + i * 50.0f, 0), leaves[k]);
+  }
+  auto m = b.Build();
+  m->name = "Tree";
+  return m;
+}
+
+std::shared_ptr<Mesh> Pine() {
+  MeshBuilder b;
+  b.Add(MeshGen::Cylinder(0.16f, 1.4f, 8), {0, 0.7f, 0}, {}, {0.4f, 0.27f, 0.16f});
+  const Color needles{0.13f, 0.36f, 0.2f};
+  for (int i = 0; i < 3; ++i)
+    b.Add(MeshGen::Cone(1.5f - i * 0.35f, 2.2f, 12), {0, 1.9f + i * 1.1f, 0}, Quaternion::Euler(0, i * 20.0f, 0),
+          Shade(needles, 1.0f + i * 0.12f));
+  auto m = b.Build();
+  m->name = "Pine";
+  return m;
+}
+
+std::shared_ptr<Mesh> Fence(const Color& wood) {
+  MeshBuilder b;
+  for (float x : {-1.5f, 1.5f}) {
+    b.Add(MeshGen::Box({0.14f, 1.2f, 0.14f}), {x, 0.6f, 0}, {}, wood);
+    b.Add(MeshGen::Box({0.18f, 0.06f, 0.18f}), {x, 1.22f, 0}, {}, Shade(wood, 0.9f));
+  }
+  b.Add(MeshGen::Box({3.0f, 0.14f, 0.06f}), {0, 0.95f, 0.05f}, {}, wood);
+  b.Add(MeshGen::Box({3.0f, 0.14f, 0.06f}), {0, 0.5f, 0.05f}, {}, wood);
+  auto m = b.Build();
+  m->name = "Fence";
+  return m;
+}
+
+std::shared_ptr<Mesh> HayBale() {
+  MeshBuilder b;
+  const Color straw{0.86f, 0.72f, 0.38f};
+  b.Add(MeshGen::Cylinder(0.62f, 1.2f, 20), {0, 0.62f, 0}, kAxisX, straw);
+  b.Add(MeshGen::Cylinder(0.5f, 1.22f, 20), {0, 0.62f, 0}, kAxisX, Shade(straw, 1.08f));
+  for (float x : {-0.3f, 0.3f}) b.Add(MeshGen::Cylinder(0.635f, 0.04f, 20), {x, 0.62f, 0}, kAxisX, Shade(straw, 0.8f));
+  auto m = b.Build();
+  m->name = "HayBale";
+  return m;
+}
+
+std::shared_ptr<Mesh> Silo() {
+  MeshBuilder b;
+  const Color metal{0.78f, 0.8f, 0.82f};
+  b.Add(MeshGen::Cylinder(1.6f, 7.0f, 28), {0, 3.5f, 0}, {}, metal);
+  for (int i = 1; i < 7; ++i) b.Add(MeshGen::Cylinder(1.63f, 0.08f, 28), {0, i * 1.0f, 0}, {}, Shade(metal, 0.8f));
+  b.Add(MeshGen::Cone(1.75f, 1.3f, 28), {0, 7.65f, 0}, {}, {0.6f, 0.62f, 0.66f});
+  b.Add(MeshGen::Cylinder(0.25f, 0.3f, 10), {0, 8.4f, 0}, {}, {0.5f, 0.52f, 0.55f});
+  for (int i = 0; i < 14; ++i)  // ladder rungs
+    b.Add(MeshGen::Box({0.5f, 0.04f, 0.04f}), {0, 0.5f + i * 0.5f, -1.7f}, {}, {0.35f, 0.35f, 0.38f});
+  for (float x : {-0.25f, 0.25f}) b.Add(MeshGen::Box({0.05f, 7.0f, 0.05f}), {x, 3.6f, -1.7f}, {}, {0.35f, 0.35f, 0.38f});
+  auto m = b.Build();
+  m->name = "Silo";
+  return m;
+}
+
+std::shared_ptr<Material> PaintedMaterial() {
+  static auto m = [] {
+    auto mat = std::make_shared<Material>();
+    mat->name = "Painted";
+    mat->smoothness = 0.45f;
+    return mat;
+  }();
+  return m;
+}
+
+std::shared_ptr<Material> MatteMaterial() {
+  static auto m = [] {
+    auto mat = std::make_shared<Material>();
+    mat->name = "Matte";
+    mat->smoothness = 0.0f;
+    return mat;
+  }();
+  return m;
+}
+
+std::shared_ptr<Material> PlankMaterial() {
+  static auto m = [] {
+    auto mat = std::make_shared<Material>();
+    mat->name = "Planks";
+    mat->mainTexture = TextureGen::Planks(128, 8, {0.92f, 0.9f, 0.88f}, 4);
+    mat->mainTextureScale = {3, 3};
+    mat->smoothness = 0.05f;
+    return mat;
+  }();
+  return m;
+}
+
+std::shared_ptr<Material> RoofMaterial() {
+  static auto m = [] {
+    auto mat = std::make_shared<Material>();
+    mat->name = "Roof";
+    mat->mainTexture = TextureGen::Shingles(128, {0.9f, 0.9f, 0.92f}, 5);
+    mat->mainTextureScale = {3, 4};
+    mat->smoothness = 0.15f;
+    return mat;
+  }();
+  return m;
+}
+
+void RegisterAssets() {
+  if (RenderAssets::FindMesh("Tractor")) return;
+  RenderAssets::AddMesh("Tractor", Tractor());
+  RenderAssets::AddMesh("TractorBody", Tractor({0.78f, 0.1f, 0.08f}, false));
+  RenderAssets::AddMesh("Wheel", Wheel(0.78f, 0.52f));
+  RenderAssets::AddMesh("Barn", BarnBody());
+  RenderAssets::AddMesh("BarnRoof", BarnRoof());
+  RenderAssets::AddMesh("Tree", Tree());
+  RenderAssets::AddMesh("Pine", Pine());
+  RenderAssets::AddMesh("Fence", Fence());
+  RenderAssets::AddMesh("HayBale", HayBale());
+  RenderAssets::AddMesh("Silo", Silo());
+  RenderAssets::AddMaterial("Painted", PaintedMaterial());
+  RenderAssets::AddMaterial("Matte", MatteMaterial());
+  RenderAssets::AddMaterial("Planks", PlankMaterial());
+  RenderAssets::AddMaterial("Roof", RoofMaterial());
+}
+
+}  // namespace FarmProps
+
+}  // namespace furrow

@@ -1,0 +1,79 @@
+// The OpenGL side of the renderer (internal to engine/render). GL types stay in the .cpp;
+// everything here is plain data so the header can be read without GL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/draw_queue.h"
+
+namespace furrow {
+
+class Texture;
+class Texture2D;
+class RenderTexture;
+class Material;
+
+struct ViewParams {
+  RenderTexture* target = nullptr;  // null: the frame
+  int viewport[4] = {0, 0, 0, 0};   // x, y, width, height in target pixels
+  int clearMode = 0;                // 0 sky, 1 colour, 2 depth only, 3 nothing
+  Color clearColor;
+  Matrix4x4 view, projection;
+  Vector3 cameraPosition;
+  Vector3 cameraRight, cameraUp, cameraForward;  // scaled by the half-extents of the view at depth 1
+  bool orthographic = false;
+
+  // Sun and shadows.
+  bool sun = false;
+  Vector3 sunDirection{0, -1, 0};  // the way the light travels
+  Color sunColor;                  // colour x intensity
+  bool shadows = false;
+  Matrix4x4 lightViewProjection;
+  float shadowStrength = 1, shadowBias = 0.0015f, shadowNormalBias = 0.05f, shadowDistance = 70;
+  int shadowResolution = 2048;
+
+  // Ambient, fog and sky.
+  Color ambientSky, ambientGround;
+  bool fog = false;
+  int fogMode = 0;
+  Color fogColor;
+  float fogDensity = 0.01f, fogStart = 0, fogEnd = 100;
+  Color skyTop, skyHorizon, skyGround, skyTint{1, 1, 1, 1};
+  float sunSize = 0.04f;
+  const Texture* skyPanorama = nullptr;
+};
+
+struct GLDrawCounters {
+  int drawCalls = 0;
+  int instances = 0;
+  int64_t vertices = 0;
+};
+
+class GLBackend {
+ public:
+  GLBackend();
+  ~GLBackend();
+  // False with `error` when shaders fail or GL lacks what is needed.
+  bool Init(bool gles, int msaaSamples, std::string* error);
+  void ResizeFrame(int width, int height);
+  void BeginFrame(const Color& clear);
+  void RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* shadowQueue, GLDrawCounters& counters);
+  // Resolves the multisampled frame; the interface then draws on the resolved one.
+  void EndScene();
+  void DrawUi(const DrawList2D& list);
+  void Present(int drawableWidth, int drawableHeight);
+  bool ReadFrame(Texture2D& out);
+  void Finish();
+  int FrameWidth() const;
+  int FrameHeight() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace furrow

@@ -1,0 +1,57 @@
+// How a surface looks: colour, texture, lighting, vertex-colour use and transparency.
+// Materials are shared by pointer; a renderer's material() makes that renderer its own copy.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/render/texture.h"
+
+namespace furrow {
+
+enum class ShadingMode { Lit, Unlit };
+// Opaque; Cutout drops pixels below alphaCutoff (plants, fences); Transparent blends;
+// Additive adds (sparks, glows).
+enum class BlendMode { Opaque, Cutout, Transparent, Additive };
+// Multiply: colour x vertex colour. Ignore: vertex colours carry data, not colour.
+// Splat: the vertex colour's r, g, b, a weigh the four layers over the base look
+// (worked ground: stubble base, cultivated red, sown green).
+enum class VertexColorMode { Multiply, Ignore, Splat };
+
+struct SplatLayer {
+  Color color = Color::white();
+  std::shared_ptr<Texture> texture;  // null: colour only
+};
+
+class Material {
+ public:
+  Material() = default;
+  explicit Material(const Color& c, ShadingMode s = ShadingMode::Lit) : color(c), shading(s) {}
+  Material(const Material&) = default;
+  Material& operator=(const Material&) = default;
+
+  std::string name;
+  Color color = Color::white();
+  std::shared_ptr<Texture> mainTexture;
+  Vector2 mainTextureScale{1, 1};
+  Vector2 mainTextureOffset{0, 0};
+  ShadingMode shading = ShadingMode::Lit;
+  BlendMode blend = BlendMode::Opaque;
+  VertexColorMode vertexColors = VertexColorMode::Multiply;
+  std::array<SplatLayer, 4> splat;  // r, g, b, a
+  float alphaCutoff = 0.5f;
+  float smoothness = 0.2f;          // 0 matte .. 1 glossy
+  Color emission = Color::black();  // added after lighting
+  bool doubleSided = false;
+  bool fog = true;                  // takes the scene's fog
+  // Lower draws first; 0 picks by blend mode (opaque 2000, cutout 2450, transparent 3000).
+  int renderQueue = 0;
+
+  int EffectiveQueue() const;
+  bool IsTransparent() const { return blend == BlendMode::Transparent || blend == BlendMode::Additive; }
+};
+
+}  // namespace furrow

@@ -1,0 +1,271 @@
+#include "engine/render/shaders.h"
+
+namespace furrow {
+
+namespace Shaders {
+
+std::string Preamble(bool gles, const std::string& defines) {
+  std::string s = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                         "precision highp sampler2DShadow;\n"
+                       : "#version 330 core\n";
+  return s + defines;
+}
+
+// Instances carry their model matrix (locations 4-7), a tint and a texture-coordinate rect.
+const char* const kSceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iUVRect;
+
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec4 uTexST;
+uniform float uNormalBias;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vSplat;
+out vec4 vShadow;
+
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  // Inverse transpose of rotation x scale: the matrix divided by the squared scales.
+  vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz),
+                 dot(iModel[2].xyz, iModel[2].xyz));
+  vec3 n = normalize(mat3(iModel) * (aNormal / max(s2, vec3(1e-10))));
+  vWorld = world.xyz;
+  vNormal = n;
+  vUV = (iUVRect.xy + aUV * iUVRect.zw) * uTexST.xy + uTexST.zw;
+#if defined(SPLAT)
+  vColor = iColor;
+  vSplat = aColor;
+#elif defined(VCOLOR_IGNORE)
+  vColor = iColor;
+  vSplat = vec4(0.0);
+#else
+  vColor = aColor * iColor;
+  vSplat = vec4(0.0);
+#endif
+  vShadow = uLightViewProjection * vec4(world.xyz + n * uNormalBias, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kSceneFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vSplat;
+in vec4 vShadow;
+layout(location = 0) out vec4 oColor;
+
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform float uCutoff;
+uniform float uSmoothness;
+uniform vec3 uCameraPosition;
+
+uniform int uSunOn;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+
+uniform int uShadowOn;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform float uShadowStrength;
+uniform float uShadowBias;
+uniform float uShadowDistance;
+
+uniform int uFogOn;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // start, end, density
+
+#ifdef SPLAT
+uniform vec4 uSplatColor[4];
+uniform sampler2D uSplatTex0;
+uniform sampler2D uSplatTex1;
+uniform sampler2D uSplatTex2;
+uniform sampler2D uSplatTex3;
+#endif
+
+vec3 ToLinear(vec3 c) { return c * c; }
+
+float Shadow(float distanceToCamera) {
+  if (uShadowOn == 0) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+  p.z -= uShadowBias;
+  // Four taps of the hardware's 2 x 2 comparison filter half a texel apart: a soft 3 x 3
+  // texel footprint for four fetches (software rasterisers pay for every one).
+  vec2 o = vec2(0.5 * uShadowTexel);
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+            texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+  s *= 0.25;
+  float fade = clamp((uShadowDistance - distanceToCamera) / (0.15 * uShadowDistance), 0.0, 1.0);
+  return mix(1.0, s, uShadowStrength * fade);
+}
+
+void main() {
+  vec4 base = uColor * texture(uMainTex, vUV) * vColor;
+#ifdef SPLAT
+  vec3 look = base.rgb;
+  vec4 w = clamp(vSplat, 0.0, 1.0);
+  look = mix(look, uSplatColor[0].rgb * texture(uSplatTex0, vUV).rgb, w.r);
+  look = mix(look, uSplatColor[1].rgb * texture(uSplatTex1, vUV).rgb, w.g);
+  look = mix(look, uSplatColor[2].rgb * texture(uSplatTex2, vUV).rgb, w.b);
+  look = mix(look, uSplatColor[3].rgb * texture(uSplatTex3, vUV).rgb, w.a);
+  base.rgb = look;
+#endif
+#ifdef CUTOUT
+  if (base.a < uCutoff) discard;
+  base.a = 1.0;
+#endif
+  vec3 albedo = ToLinear(base.rgb);
+  float dist = length(vWorld - uCameraPosition);
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 color = albedo * light;
+  if (uSunOn != 0) {
+    float ndl = dot(n, -uSunDirection);
+    float sh = Shadow(dist);
+    color += albedo * uSunColor * max(ndl, 0.0) * sh;
+    if (uSmoothness > 0.0 && ndl > 0.0) {
+      vec3 v = normalize(uCameraPosition - vWorld);
+      vec3 h = normalize(v - uSunDirection);
+      float spec = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uSmoothness)) * uSmoothness * 0.6;
+      color += uSunColor * spec * sh;
+    }
+  }
+#else
+  vec3 color = albedo;
+#endif
+  color += ToLinear(uEmission.rgb);
+  if (uFogOn != 0) {
+    float f;
+    if (uFogMode == 0) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+    else if (uFogMode == 1) f = exp(-uFogParams.z * dist);
+    else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+    color = mix(ToLinear(uFogColor), color, f);
+  }
+  oColor = vec4(sqrt(max(color, vec3(0.0))), base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUV;
+layout(location = 4) in mat4 iModel;
+layout(location = 9) in vec4 iUVRect;
+uniform mat4 uLightViewProjection;
+uniform vec4 uTexST;
+out vec2 vUV;
+void main() {
+  vUV = (iUVRect.xy + aUV * iUVRect.zw) * uTexST.xy + uTexST.zw;
+  gl_Position = uLightViewProjection * (iModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+uniform float uCutoff;
+uniform vec4 uColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+#ifdef CUTOUT
+  if (uColor.a * texture(uMainTex, vUV).a < uCutoff) discard;
+#endif
+  oColor = vec4(1.0);
+}
+)";
+
+// One triangle over the whole view; the direction through each pixel picks the sky colour.
+const char* const kSkyVertex = R"(
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vDir = uForward + p.x * uRight + p.y * uUp;
+  // At the far plane: drawn after the opaque things, only the uncovered pixels are shaded.
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vDir;
+layout(location = 0) out vec4 oColor;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uTint;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform int uSunOn;
+uniform sampler2D uPanorama;
+vec3 ToLinear(vec3 c) { return c * c; }
+void main() {
+  vec3 d = normalize(vDir);
+#ifdef PANORAMA
+  float u = atan(d.x, d.z) / 6.2831853 + 0.5;
+  float v = asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5;
+  vec3 c = ToLinear(texture(uPanorama, vec2(u, v)).rgb * uTint);
+#else
+  vec3 top = ToLinear(uTop * uTint), hor = ToLinear(uHorizon * uTint), gnd = ToLinear(uGround * uTint);
+  vec3 c = d.y >= 0.0 ? mix(hor, top, smoothstep(0.0, 0.65, d.y)) : mix(hor, gnd, smoothstep(0.0, 0.3, -d.y));
+#endif
+  if (uSunOn != 0 && uSunSize > 0.0) {
+    float a = dot(d, -uSunDirection);
+    float disc = smoothstep(1.0 - uSunSize * 0.02, 1.0 - uSunSize * 0.015, a);
+    float glow = pow(max(a, 0.0), 64.0) * 0.35 + pow(max(a, 0.0), 6.0) * 0.08;
+    c += ToLinear(uSunColor) * (disc * 4.0 + glow);
+  }
+  oColor = vec4(sqrt(c), 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly;
+void main() {
+  vec4 t = texture(uTex, vUV);
+  if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.a);
+  oColor = t * vColor;
+}
+)";
+
+}  // namespace Shaders
+
+}  // namespace furrow

@@ -1,0 +1,131 @@
+// Rows, columns and grids place their children.
+#include "engine/ui/layout_group.h"
+#include "ui_fixture.h"
+
+using namespace furrow;
+using namespace furrow::test;
+
+namespace {
+
+class LayoutGroups : public UiTest {
+ protected:
+  void SetUp() override {
+    Canvas::SetScreenSize(1920, 1080);
+    canvas = MakeCanvas();
+    // A 600 x 200 box with its bottom-left corner at the screen's origin.
+    box = MakeElement("Box", canvas, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {600, 200}});
+  }
+  std::vector<RectTransform*> Children(int n, Vector2 size = {100, 50}) {
+    std::vector<RectTransform*> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back(MakeElement("C" + std::to_string(i), box, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size})
+                        ->GetComponent<RectTransform>());
+    return out;
+  }
+  static void Expect(RectTransform* rt, float x0, float y0, float x1, float y1) {
+    SCOPED_TRACE(rt->gameObject()->name);
+    ExpectRectNear(rt->ScreenCorners(), x0, y0, x1, y1);
+  }
+  Canvas* canvas = nullptr;
+  GameObject* box = nullptr;
+};
+
+TEST_F(LayoutGroups, HorizontalRowExpandsChildrenToFill) {
+  auto* row = box->AddComponent<HorizontalLayoutGroup>();
+  row->padding = {10, 10, 20, 20};
+  row->spacing = 20;
+  auto kids = Children(3);
+  Canvas::ForceUpdateCanvases();
+  // (600 - 20 padding - 40 spacing) / 3 = 180 each; full inner height.
+  Expect(kids[0], 10, 20, 190, 180);
+  Expect(kids[1], 210, 20, 390, 180);
+  Expect(kids[2], 410, 20, 590, 180);
+}
+
+TEST_F(LayoutGroups, RowWithoutControlKeepsSizesAndAligns) {
+  auto* row = box->AddComponent<HorizontalLayoutGroup>();
+  row->childControlWidth = row->childControlHeight = false;
+  row->childForceExpandWidth = row->childForceExpandHeight = false;
+  row->spacing = 10;
+  row->childAlignment = TextAnchor::MiddleRight;
+  auto kids = Children(2);
+  Canvas::ForceUpdateCanvases();
+  // 210 wide together, pushed to the right edge; centred vertically.
+  Expect(kids[0], 390, 75, 490, 125);
+  Expect(kids[1], 500, 75, 600, 125);
+}
+
+TEST_F(LayoutGroups, InactiveAndIgnoredChildrenTakeNoSlot) {
+  auto* row = box->AddComponent<HorizontalLayoutGroup>();
+  auto kids = Children(3);
+  kids[0]->gameObject()->SetActive(false);
+  kids[1]->gameObject()->AddComponent<LayoutElement>()->ignoreLayout = true;
+  Canvas::ForceUpdateCanvases();
+  Expect(kids[2], 0, 0, 600, 200);
+  (void)row;
+}
+
+TEST_F(LayoutGroups, VerticalColumnUsesPreferredSizesAndFlexibleShare) {
+  auto* col = box->AddComponent<VerticalLayoutGroup>();
+  col->childForceExpandHeight = false;
+  col->spacing = 10;
+  auto kids = Children(3);
+  auto* a = kids[0]->gameObject()->AddComponent<LayoutElement>();
+  a->preferredHeight = 40;
+  auto* b = kids[1]->gameObject()->AddComponent<LayoutElement>();
+  b->preferredHeight = 40;
+  b->flexibleHeight = 1;  // takes what is left: 200 - 40 - 40 - 20 = 100 more
+  auto* c = kids[2]->gameObject()->AddComponent<LayoutElement>();
+  c->preferredHeight = 40;
+  Canvas::ForceUpdateCanvases();
+  // Top to bottom in child order.
+  Expect(kids[0], 0, 160, 600, 200);
+  Expect(kids[1], 0, 50, 600, 150);
+  Expect(kids[2], 0, 0, 600, 40);
+}
+
+TEST_F(LayoutGroups, ColumnShrinksTowardMinimumsWhenShort) {
+  auto* col = box->AddComponent<VerticalLayoutGroup>();
+  col->childForceExpandHeight = false;
+  auto kids = Children(2);
+  for (auto* k : kids) {
+    auto* le = k->gameObject()->AddComponent<LayoutElement>();
+    le->minHeight = 50;
+    le->preferredHeight = 150;
+  }
+  Canvas::ForceUpdateCanvases();
+  // 200 lies halfway between the minimums (100) and the preferred sizes (300).
+  Expect(kids[0], 0, 100, 600, 200);
+  Expect(kids[1], 0, 0, 600, 100);
+}
+
+TEST_F(LayoutGroups, GridFillsRowsAndWraps) {
+  auto* grid = box->AddComponent<GridLayoutGroup>();
+  grid->cellSize = {180, 80};
+  grid->spacing = {10, 10};
+  grid->padding = {10, 10, 10, 10};
+  auto kids = Children(4);
+  Canvas::ForceUpdateCanvases();
+  // Three columns fit in 580; the fourth cell starts the second row.
+  Expect(kids[0], 10, 110, 190, 190);
+  Expect(kids[2], 390, 110, 570, 190);
+  Expect(kids[3], 10, 20, 190, 100);
+  grid->constraint = GridConstraint::FixedColumnCount;
+  grid->constraintCount = 2;
+  Canvas::ForceUpdateCanvases();
+  Expect(kids[2], 10, 20, 190, 100);
+}
+
+TEST_F(LayoutGroups, ContentSizeFitterWrapsAColumn) {
+  auto* col = box->AddComponent<VerticalLayoutGroup>();
+  col->childForceExpandHeight = false;
+  col->childControlHeight = false;
+  col->spacing = 5;
+  auto* fit = box->AddComponent<ContentSizeFitter>();
+  fit->verticalFit = FitMode::PreferredSize;
+  Children(4);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_NEAR(box->GetComponent<RectTransform>()->size().y, 4 * 50 + 3 * 5, 1e-3f);
+}
+
+}  // namespace
