@@ -23,6 +23,12 @@ struct CallKey {
   }
 };
 
+// One counter for every free callable, whatever its type.
+inline uint64_t NextCallSerial() {
+  static uint64_t s_serial = 0;
+  return ++s_serial;
+}
+
 template <class Sig> class Callable;
 
 template <class R, class... A>
@@ -30,10 +36,10 @@ class Callable<R(A...)> {
  public:
   Callable() = default;
   // A free callable; each one is distinct.
-  template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F, A...>>>
+  template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F, A...> &&
+                                             !std::is_same_v<std::decay_t<F>, Callable>>>
   Callable(F f) : m_fn(std::move(f)) {
-    static uint64_t s_serial = 0;
-    m_key.serial = ++s_serial;
+    m_key.serial = NextCallSerial();
   }
   R operator()(A... a) const { return m_fn(std::forward<A>(a)...); }
   const CallKey& Key() const { return m_key; }

@@ -128,4 +128,15 @@ TEST(Multicast, AddRemoveAndResults) {
   EXPECT_TRUE(b()) << "the last callable's result";
   Object::DestroyImmediate(go);
   m();  // bound to a destroyed object: skipped
+  // Free callables of different types stay distinct: removing one leaves the other.
+  int a = 0, c = 0;
+  Callable<void()> first([&] { ++a; });
+  Callable<void()> second([&] { ++c; });
+  Multicast<void()> two;
+  two += first;
+  two += second;
+  two -= first;
+  two();
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(c, 1);
 }
