@@ -215,6 +215,8 @@ GameObject* ResolveRefTarget(const Json& j, LoadContext& ctx, std::string& idOut
 template <class T>
 struct JsonCodec<Ref<T>> {
   static void Read(Ref<T>& r, const Json& j, LoadContext& ctx) {
+    // Saved state never rewires references: a saved one keeps the live value.
+    if (!ctx.resolveRefs) return;
     r.Reset();
     if (j.is_null()) return;
     if (!j.is_string() && !(j.is_object() && j.contains("template")))
@@ -241,7 +243,6 @@ struct JsonCodec<Ref<T>> {
       return;
     }
     std::string id = j.get<std::string>();
-    if (!ctx.resolveRefs) return;
     // "id#Type" names one component of the object by its registered type.
     size_t hash = id.find('#');
     if (hash != std::string::npos) {
