@@ -6,14 +6,19 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/input_script.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/runtime.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/scene_loader.h"
+#include "game/flow/game_manager.h"
+#include "game/platform/ad_service.h"
+#include "game/platform/analytics.h"
 
 using namespace furrow;
 
@@ -53,6 +58,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  InputScript script;
+  if (!opt.inputScript.empty() && !script.Load(opt.inputScript, error)) {
+    std::fprintf(stderr, "furrow: %s\n", error.c_str());
+    return 2;
+  }
+
   RunFacts facts;
   int sink = Log::AddSink([&facts](LogLevel level, const std::string&) {
     if (level == LogLevel::Error) ++facts.errors;
@@ -67,8 +78,15 @@ int main(int argc, char** argv) {
   SettingsStore store;
   store.Open((std::filesystem::path(dataDir) / SettingsFileName).string());
   InstallSettings(&store);
+  Analytics::Open((std::filesystem::path(dataDir) / "events.jsonl").string());
+  if (opt.platform == "phone") Ads::UseSimulatedPhone();
+  // As the level selection does: a first run starts at level 1 with level 1 unlocked.
+  if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);
+  if (!store.HasKey("UnlockLevel")) store.SetInt("UnlockLevel", 1);
+  if (opt.level > 0) store.SetInt("CurrentLevel", opt.level);
 
   int status = 0;
+  nlohmann::ordered_json extra = nlohmann::ordered_json::object();
   {
     Engine engine;
     Reflect::InstallInvokeHook();
@@ -110,6 +128,7 @@ int main(int argc, char** argv) {
         if (facts.frames == 0) dt = headlessFrame;
       }
       runtime.BeginFrame();
+      script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
       engine.Frame(dt);
       runtime.EndFrame();
       ++facts.frames;
@@ -117,6 +136,13 @@ int main(int argc, char** argv) {
     facts.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     facts.gameSeconds = engine.time().time;
     facts.scene = engine.activeScene() ? engine.activeScene()->name() : sceneName;
+    if (GameManager* gm = GameManager::instance.Get()) {
+      extra["level"] = GameManager::CurrentLevel();
+      bool failed = gm->levelFailedPanel && gm->levelFailedPanel->activeSelf();
+      extra["outcome"] = failed ? "failed" : (gm->isLevelComplete ? "completed" : "playing");
+      extra["checkpoint"] = gm->incr;
+      extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
+    }
 
     if (!opt.screenshot.empty() && !runtime.Screenshot(opt.screenshot, error)) {
       std::fprintf(stderr, "furrow: %s\n", error.c_str());
@@ -130,13 +156,14 @@ int main(int argc, char** argv) {
 
   if (!opt.report.empty()) {
     Log::RemoveSink(sink);
-    if (!WriteReport(opt.report, MakeReport(facts, store), error)) {
+    if (!WriteReport(opt.report, MakeReport(facts, store, extra), error)) {
       std::fprintf(stderr, "furrow: %s\n", error.c_str());
       status = 1;
     }
   } else {
     Log::RemoveSink(sink);
   }
+  Analytics::Close();
   InstallSettings(nullptr);
   return status;
 }

@@ -16,6 +16,9 @@ const char* UsageText() {
          "  --seconds S         quit after S seconds of game time\n"
          "  --report FILE       write a JSON report of the run to FILE at exit\n"
          "  --screenshot FILE   write a PNG of the last frame to FILE\n"
+         "  --level N           play level N (1-20)\n"
+         "  --platform NAME     desktop (default, no ads) or phone (simulated ads)\n"
+         "  --input-script F    play the taps and keys written in F (see app/input_script.h)\n"
          "  --size WxH          window size (default 1280x720)\n"
          "  --fullscreen        start in full screen (F11 toggles)\n"
          "  --help              show this text\n";
@@ -74,6 +77,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       if (!value(o.report)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--input-script") {
+      if (!value(o.inputScript)) return false;
+    } else if (a == "--level") {
+      if (!value(v)) return false;
+      long long n = 0;
+      if (!ParseInt(v, n) || n < 1 || n > 20) return error = "--level needs a level from 1 to 20, not \"" + v + "\"", false;
+      o.level = static_cast<int>(n);
+    } else if (a == "--platform") {
+      if (!value(o.platform)) return false;
+      if (o.platform != "desktop" && o.platform != "phone")
+        return error = "--platform is desktop or phone, not \"" + o.platform + "\"", false;
     } else if (a == "--size") {
       if (!value(v)) return false;
       size_t x = v.find('x');

@@ -15,6 +15,9 @@ struct Options {
   double seconds = -1;     // stop after this much game time (-1: no limit)
   std::string report;      // JSON report written at exit
   std::string screenshot;  // PNG of the last frame
+  std::string inputScript; // scripted taps and keys
+  int level = 0;           // 0: the stored level (1 on a first run)
+  std::string platform = "desktop";  // "desktop" (no ads) or "phone" (simulated ads)
   int width = 1280;
   int height = 720;
 };

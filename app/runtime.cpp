@@ -1,25 +1,147 @@
 #include "app/runtime.h"
 
+#include <chrono>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/window.h"
+#include "engine/render/farm_props.h"
+#include "engine/render/render_types.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_types.h"
+#include "game/register.h"
+#include "game/world/hud_art.h"
 
 namespace furrow {
 
 struct Runtime::Impl {
   Options options;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<EventSystem> events;
+  std::unique_ptr<AudioDevice> audio;
+  bool started = false;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+  void SetScreen(int w, int h, int ww, int wh) {
+    Input::SetScreenSize(w, h, ww, wh);
+    Canvas::SetScreenSize(w, h);
+  }
 };
 
 Runtime::Runtime(const Options& options) : m(std::make_unique<Impl>()) { m->options = options; }
 Runtime::~Runtime() { Stop(); }
 
-bool Runtime::Start(std::string& error) { return true; }
-void Runtime::Stop() {}
-void Runtime::BeginFrame() {}
+bool Runtime::Start(std::string& error) {
+  RegisterPhysicsTypes();
+  RegisterRenderTypes();
+  FarmProps::RegisterAssets();
+  HudArt::Register();
+  RegisterUiTypes();
+  RegisterAnimTypes();
+  RegisterAudioTypes();
+  RegisterGameTypes();
+  // The game's rays never hit trigger volumes (field tiles, markers).
+  Physics::queriesHitTriggers = false;
+
+  Engine& engine = Engine::Get();
+  m->physics = std::make_unique<PhysicsWorld>();
+  engine.AddSubsystem(m->physics.get());
+
+  const Options& o = m->options;
+  if (o.headless) {
+    m->renderer = Renderer::CreateNull();
+    m->SetScreen(o.width, o.height, o.width, o.height);
+  } else {
+    m->window = std::make_unique<Window>();
+    unsigned flags = kWindowResizable | (o.fullscreen ? kWindowFullscreen : 0u);
+    if (!m->window->Open("Furrow", o.width, o.height, flags)) {
+      error = "cannot open a window: " + m->window->Error() + " (use --headless to run without one)";
+      return false;
+    }
+    std::string why;
+    m->renderer = Renderer::CreateGL(*m->window, RendererOptions{}, &why);
+    if (!m->renderer) {
+      error = "cannot draw in the window: " + why;
+      return false;
+    }
+    Window* w = m->window.get();
+    m->SetScreen(w->DrawableWidth(), w->DrawableHeight(), w->Width(), w->Height());
+    Impl* impl = m.get();
+    w->onResized = [impl, w](int dw, int dh) { impl->SetScreen(dw, dh, w->Width(), w->Height()); };
+    w->onFocusChanged = [](bool focused) { Engine::Get().SetPaused(!focused); };
+    w->onCloseRequested = [] { Engine::Get().Quit(); };
+    Input::InitGamepads();
+  }
+  m->renderer->Attach();
+
+  m->events = std::make_unique<EventSystem>();
+  engine.AddSubsystem(m->events.get());
+  EventSystem* ev = m->events.get();
+  m->renderer->SetUiCallback([ev]() -> const DrawList2D* { return &ev->BuildDrawList(); });
+
+  m->audio = std::make_unique<AudioDevice>(AudioSystem::Main());
+  AudioBackend backend = m->audio->Open(o.headless ? AudioMode::Headless : AudioMode::Auto);
+  if (!o.headless) Log::Info(std::string("sound: ") + AudioBackendName(backend));
+  m->started = true;
+  return true;
+}
+
+void Runtime::Stop() {
+  if (!m->started) return;
+  m->started = false;
+  Engine* engine = Engine::Current();
+  if (m->audio) m->audio->Close();
+  m->audio.reset();
+  if (engine && m->events) engine->RemoveSubsystem(m->events.get());
+  m->events.reset();
+  if (m->renderer) m->renderer->Detach();
+  m->renderer.reset();
+  if (engine && m->physics) engine->RemoveSubsystem(m->physics.get());
+  m->physics.reset();
+  if (m->window) {
+    Input::ShutdownGamepads();
+    m->window->Close();
+  }
+  m->window.reset();
+}
+
+void Runtime::BeginFrame() {
+  auto now = std::chrono::steady_clock::now();
+  float real = std::chrono::duration<float>(now - m->last).count();
+  m->last = now;
+  Input::BeginFrame();
+  if (m->window) {
+    m->window->PollEvents([](const void* e) { Input::HandleSdlEvent(e); });
+    if (Input::GetKeyDown(KeyCode::F11)) m->window->ToggleFullscreen();
+  }
+  Input::Update(m->options.headless ? 1.0f / 60.0f : real);
+  if (m->audio) m->audio->Update(m->options.headless ? 1.0f / 60.0f : real);
+}
+
 void Runtime::EndFrame() {}
 
 bool Runtime::Screenshot(const std::string& path, std::string& error) {
-  error = "no picture to save: " + path;
-  return false;
+  if (!m->renderer || m->renderer->IsNull()) {
+    error = "--screenshot needs drawing; it does nothing with --headless";
+    return false;
+  }
+  if (!m->renderer->Screenshot(path)) {
+    error = "could not write the screenshot " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace furrow

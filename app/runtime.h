@@ -17,7 +17,7 @@ class Runtime {
   // when a window was asked for and cannot be had.
   bool Start(std::string& error);
   void Stop();
-  std::string FirstScene() const { return "Yard"; }
+  std::string FirstScene() const { return "GamePlay"; }
   void BeginFrame();  // window events, input
   void EndFrame();    // present
   bool Screenshot(const std::string& path, std::string& error);

@@ -59,7 +59,10 @@ bool Window::Open(const std::string& title, int width, int height, unsigned flag
   SDL_GLContext ctx = TryContext(w, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
   m_gles = true;
 #else
-  SDL_GLContext ctx = TryContext(w, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+  // FURROW_GLES=1 asks for the ES 3.0 context a browser build gets, to try that path here.
+  const char* forceEs = SDL_getenv("FURROW_GLES");
+  bool esFirst = forceEs && forceEs[0] == '1';
+  SDL_GLContext ctx = esFirst ? nullptr : TryContext(w, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
   m_gles = false;
   if (!ctx) {
     // Some drivers (phones, some EGL stacks) only give ES; the shaders cope with either.

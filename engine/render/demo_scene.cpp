@@ -53,23 +53,23 @@ GameObject* BuildDemoScene() {
   settings->ambientGroundColor = {0.34f, 0.31f, 0.25f};
   settings->fogColor = {0.80f, 0.87f, 0.94f};
   settings->skyHorizonColor = {0.80f, 0.87f, 0.94f};
-  settings->skyTopColor = {0.30f, 0.53f, 0.86f};
+  settings->skyTopColor = {0.24f, 0.48f, 0.86f};
   settings->fogStartDistance = 30;
   settings->fogEndDistance = 160;
   settings->shadowDistance = 60;
 
-  auto* sunGo = Child(root, "Sun", {}, {48, -35, 0});
+  auto* sunGo = Child(root, "Sun", {}, {45, 100, 0});
   auto* sun = sunGo->AddComponent<Light>();
   sun->color = {1.0f, 0.94f, 0.84f};
   sun->intensity = 1.25f;
 
-  auto* camGo = Child(root, "Main Camera", {-13, 7.5f, -11});
+  auto* camGo = Child(root, "Main Camera", {-8, 6.5f, -12});
   camGo->tag = "MainCamera";
   auto* cam = camGo->AddComponent<Camera>();
   cam->fieldOfView = 50;
   cam->nearClipPlane = 0.3f;
   cam->farClipPlane = 400;
-  camGo->transform()->LookAt(Vector3{2.5f, 1.0f, 3.5f});
+  camGo->transform()->LookAt(Vector3{3.0f, 0.8f, 4.0f});
 
   // Ground: tiled grass with broad patches of lighter and darker green in its vertex colours.
   {
@@ -112,7 +112,7 @@ GameObject* BuildDemoScene() {
     mat->mainTexture = TextureGen::Cloudy(128, {0.82f, 0.72f, 0.5f}, {1.0f, 0.95f, 0.8f}, 16, 8);
     auto soil = TextureGen::Soil(128, 8, 2);
     mat->splat[0] = {Color(1.0f, 0.95f, 0.92f), soil};
-    mat->splat[1] = {Color(0.66f, 0.68f, 0.52f), soil};
+    mat->splat[1] = {Color(0.56f, 0.64f, 0.42f), soil};  // sown: darker, a hint of green
     mat->mainTextureScale = {6, 4};
     mat->smoothness = 0;
     AddMesh(Child(root, "Field", fieldAt), field, mat)->castShadows = false;

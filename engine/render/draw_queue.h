@@ -1,5 +1,7 @@
 // One view's list of things to draw, gathered from the scene's renderers each frame, and
 // its grouping into instanced batches (same mesh, sub-mesh, material and texture).
+// Batching is automatic rather than an explicit instanced group: tiles and plants stay plain
+// template objects with renderers, and they batch by themselves whenever they share assets.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,7 @@ struct DrawQueue {
   Vector3 viewPosition;
   Vector3 viewForward{0, 0, 1};
   Quaternion billboardRotation;  // rotation that turns quads to face the viewer
+  Quaternion uprightBillboard;   // the same turned about the world's up axis only
   bool shadowPass = false;       // only shadow casters; transparent things are skipped
   uint32_t layerMask = 0xffffffffu;
 

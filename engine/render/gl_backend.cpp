@@ -33,6 +33,14 @@ void ReleaseTexture(uint32_t id, uint32_t, uint32_t) {
   if (g_backendAlive && (id >> 24) == g_generation) g_deadTextures.push_back(id);
 }
 
+bool g_gles = false;
+
+// glClearDepthf is ES (and desktop 4.1+); a 3.3 core context has glClearDepth.
+void ClearDepthToFar(bool gles) {
+  if (gles) glClearDepthf(1.0f);
+  else glClearDepth(1.0);
+}
+
 constexpr int kVertexFloats = 12;  // position 3, normal 3, uv 2, colour 4
 constexpr int kInstanceBytes = sizeof(InstanceData);
 static_assert(sizeof(InstanceData) == 96, "instance layout is 24 floats");
@@ -105,8 +113,6 @@ bool Link(Program& prog, const std::string& vs, const std::string& fs, std::stri
   prog.id = p;
   return true;
 }
-
-Vector3 Lin(const Color& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
@@ -481,6 +487,7 @@ GLBackend::~GLBackend() {
 
 bool GLBackend::Init(bool gles, int msaaSamples, std::string* error) {
   m->gles = gles;
+  g_gles = gles;
   g_generation = (g_generation + 1) & 0xff;
   if (g_generation == 0) g_generation = 1;
   g_backendAlive = true;
@@ -564,7 +571,7 @@ void GLBackend::BeginFrame(const Color& clear) {
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  glClearDepthf(1.0f);
+  ClearDepthToFar(g_gles);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -579,7 +586,7 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, g.shadowRes, g.shadowRes);
     glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
+    ClearDepthToFar(g_gles);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -600,8 +607,13 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
         glUniform1f(prog.U("uCutoff"), mat.alphaCutoff);
         glUniform4f(prog.U("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       }
-      // Both faces cast, so thin things (sprites, planes) shadow from either side.
-      glDisable(GL_CULL_FACE);
+      // Closed shapes cast with their sun-facing side only (half the work); double-sided
+      // things (sprites, leaves) cast from either side.
+      if (mat.doubleSided) glDisable(GL_CULL_FACE);
+      else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+      }
       g.DrawBatch(b, counters);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -620,10 +632,10 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
   glDepthMask(GL_TRUE);
   if (p.clearMode == 0 || p.clearMode == 1) {
     glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, p.clearColor.a);
-    glClearDepthf(1.0f);
+    ClearDepthToFar(g_gles);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (p.clearMode == 2) {
-    glClearDepthf(1.0f);
+    ClearDepthToFar(g_gles);
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   glDisable(GL_SCISSOR_TEST);

@@ -85,8 +85,12 @@ Mesh* MeshFilter::mesh() {
 }
 
 MeshFilter* MeshRenderer::filter() const {
-  if (!m_filter && gameObject()) m_filter = gameObject()->GetComponent<MeshFilter>();
-  return m_filter;
+  MeshFilter* f = m_filter.Get();
+  if (!f && gameObject()) {
+    f = gameObject()->GetComponent<MeshFilter>();
+    m_filter = Ref<MeshFilter>(f);
+  }
+  return f;
 }
 
 const Mesh* MeshRenderer::DrawnMesh() {

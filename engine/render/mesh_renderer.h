@@ -78,7 +78,7 @@ class MeshRenderer : public RendererComponent {
   Bounds bounds() const override;
 
  private:
-  mutable MeshFilter* m_filter = nullptr;
+  mutable Ref<MeshFilter> m_filter;  // found on first use; reads as none if it is removed
   std::shared_ptr<Mesh> m_merged;  // filter mesh with the overlay's colours
   const Mesh* m_mergedFrom = nullptr;
   uint32_t m_mergedVersions[2] = {0, 0};

@@ -21,8 +21,11 @@ void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, LoadCo
     if (!ok) {
       LoadContext::PathScope p(ctx, it.key());
       std::string list;
-      for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-      ctx.Fail("unknown key (expected one of " + list + ")");
+      for (const char* a : allowed) {
+        if (!list.empty()) list += ", ";
+        list += a;
+      }
+      ctx.Fail(std::string("unknown key (expected one of ") + list + ")");
     }
   }
 }
@@ -31,7 +34,7 @@ float Num(const Json& j, const char* key, float def, LoadContext& ctx, float lo 
   if (!j.contains(key)) return def;
   LoadContext::PathScope p(ctx, key);
   float v = ReadFloat(j[key], ctx);
-  if (v < lo || v > hi) ctx.Fail("expected a number from " + FormatFloat(lo) + " to " + FormatFloat(hi));
+  if (v < lo || v > hi) ctx.Fail(std::string("expected a number from ") + FormatFloat(lo) + " to " + FormatFloat(hi));
   return v;
 }
 
@@ -39,7 +42,7 @@ int Int(const Json& j, const char* key, int def, LoadContext& ctx, int lo, int h
   if (!j.contains(key)) return def;
   LoadContext::PathScope p(ctx, key);
   int v = ReadInt(j[key], ctx);
-  if (v < lo || v > hi) ctx.Fail("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
+  if (v < lo || v > hi) ctx.Fail(std::string("expected an integer from ") + std::to_string(lo) + " to " + std::to_string(hi));
   return v;
 }
 
@@ -74,9 +77,10 @@ E Choice(const Json& j, const char* key, E def, std::initializer_list<std::pair<
   std::string list;
   for (auto& [n, v] : names) {
     if (s == n) return v;
-    list += (list.empty() ? "" : ", ") + std::string(n);
+    if (!list.empty()) list += ", ";
+    list += n;
   }
-  ctx.Fail("expected one of " + list);
+  ctx.Fail(std::string("expected one of ") + list);
 }
 
 // A relative path inside the content folder; anything that could reach outside is refused.
@@ -103,7 +107,7 @@ std::shared_ptr<Mesh> ReadMeshSpec(const Json& j, LoadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (j.is_string()) {
     auto m = RenderAssets::FindMesh(j.get<std::string>());
-    if (!m) ctx.Fail("no mesh named \"" + j.get<std::string>() + "\"");
+    if (!m) ctx.Fail(std::string("no mesh named \"") + j.get<std::string>() + "\"");
     return m;
   }
   if (!j.is_object() || !j.contains("shape") || !j["shape"].is_string())
@@ -163,7 +167,7 @@ std::shared_ptr<Texture2D> ReadTextureSpec(const Json& j, LoadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (j.is_string()) {
     auto t = RenderAssets::FindTexture(j.get<std::string>());
-    if (!t) ctx.Fail("no texture named \"" + j.get<std::string>() + "\"");
+    if (!t) ctx.Fail(std::string("no texture named \"") + j.get<std::string>() + "\"");
     return t;
   }
   if (!j.is_object()) ctx.Fail("expected a texture name, {\"procedural\": ...} or {\"file\": ...}");
@@ -181,7 +185,7 @@ std::shared_ptr<Texture2D> ReadTextureSpec(const Json& j, LoadContext& ctx) {
     t = std::make_shared<Texture2D>();
     if (!t->LoadFile(path)) {
       LoadContext::PathScope p(ctx, "file");
-      ctx.Fail("cannot read the image " + path);
+      ctx.Fail(std::string("cannot read the image ") + path);
     }
   } else if (j.contains("procedural")) {
     CheckKeys(j, {"procedural", "size", "width", "height", "seed", "cells", "count", "colors", "filter", "wrap", "name"},
@@ -252,7 +256,7 @@ std::shared_ptr<RenderTexture> ReadRenderTextureSpec(const Json& j, LoadContext&
   if (j.is_null()) return nullptr;
   if (j.is_string()) {
     auto t = RenderAssets::FindRenderTexture(j.get<std::string>());
-    if (!t) ctx.Fail("no render texture named \"" + j.get<std::string>() + "\"");
+    if (!t) ctx.Fail(std::string("no render texture named \"") + j.get<std::string>() + "\"");
     return t;
   }
   if (!j.is_object()) ctx.Fail("expected a render texture name or {\"name\", \"width\", \"height\"}");
@@ -276,7 +280,7 @@ std::shared_ptr<Material> ReadMaterialSpec(const Json& j, LoadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (j.is_string()) {
     auto m = RenderAssets::FindMaterial(j.get<std::string>());
-    if (!m) ctx.Fail("no material named \"" + j.get<std::string>() + "\"");
+    if (!m) ctx.Fail(std::string("no material named \"") + j.get<std::string>() + "\"");
     return m;
   }
   if (!j.is_object()) ctx.Fail("expected a material name or an object");
@@ -359,7 +363,7 @@ std::shared_ptr<Sprite> ReadSpriteSpec(const Json& j, LoadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (j.is_string()) {
     auto s = RenderAssets::FindSprite(j.get<std::string>());
-    if (!s) ctx.Fail("no sprite named \"" + j.get<std::string>() + "\"");
+    if (!s) ctx.Fail(std::string("no sprite named \"") + j.get<std::string>() + "\"");
     return s;
   }
   if (!j.is_object()) ctx.Fail("expected a sprite name or {\"texture\", ...}");

@@ -20,6 +20,12 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+Quaternion UprightOf(const Quaternion& view) {
+  Vector3 f = view * Vector3::forward();
+  f.y = 0;
+  return f.SqrMagnitude() > 1e-8f ? Quaternion::LookRotation(f) : Quaternion::identity();
+}
+
 // A light-space box around the part of the view that gets shadows, snapped to whole shadow
 // texels so shadow edges stay still while the camera moves.
 Matrix4x4 FitShadow(const Camera& cam, const Vector3& lightDir, float distance, int resolution) {
@@ -116,6 +122,7 @@ void Renderer::Gather(const Camera& cam, DrawQueue& q) {
   q.viewPosition = t ? t->position() : Vector3::zero();
   q.viewForward = t ? t->forward() : Vector3::forward();
   q.billboardRotation = t ? t->rotation() : Quaternion::identity();
+  q.uprightBillboard = UprightOf(q.billboardRotation);
   q.shadowPass = false;
   q.layerMask = static_cast<uint32_t>(cam.cullingMask);
   for (RendererComponent* r : RendererComponent::All()) {
@@ -220,6 +227,7 @@ void Renderer::RenderCamera(Camera& cam) {
       m_shadowQueue.viewPosition = p.cameraPosition;
       m_shadowQueue.viewForward = p.sunDirection;
       m_shadowQueue.billboardRotation = cr;
+      m_shadowQueue.uprightBillboard = UprightOf(cr);
       m_shadowQueue.shadowPass = true;
       m_shadowQueue.layerMask = static_cast<uint32_t>(cam.cullingMask);
       for (RendererComponent* r : RendererComponent::All()) {

@@ -2,6 +2,12 @@
 // components, draws shadows, sky, opaque and transparent things and the interface's draw
 // list into an offscreen frame, and shows that frame in the window. The null renderer
 // (headless runs, tests) takes every call and draws nothing, touching no GL at all.
+//
+// Windowed:  Window w; w.Open("Furrow", 1280, 720);
+//            auto r = Renderer::CreateGL(w); r->Attach();
+//            loop: w.PollEvents(input); engine.Frame(dt);   // draws, then presents at frame end
+// Headless:  auto r = Renderer::CreateNull(); r->Attach();
+// Screenshot after some frames: r->Screenshot("shot.png") (the last frame, interface included).
 #pragma once
 
 #include <functional>

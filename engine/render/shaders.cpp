@@ -30,7 +30,9 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
+#ifdef SPLAT
 out vec4 vSplat;
+#endif
 out vec4 vShadow;
 
 void main() {
@@ -47,10 +49,8 @@ void main() {
   vSplat = aColor;
 #elif defined(VCOLOR_IGNORE)
   vColor = iColor;
-  vSplat = vec4(0.0);
 #else
   vColor = aColor * iColor;
-  vSplat = vec4(0.0);
 #endif
   vShadow = uLightViewProjection * vec4(world.xyz + n * uNormalBias, 1.0);
   gl_Position = uViewProjection * world;
@@ -62,7 +62,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
+#ifdef SPLAT
 in vec4 vSplat;
+#endif
 in vec4 vShadow;
 layout(location = 0) out vec4 oColor;
 
@@ -119,13 +121,17 @@ float Shadow(float distanceToCamera) {
 void main() {
   vec4 base = uColor * texture(uMainTex, vUV) * vColor;
 #ifdef SPLAT
-  vec3 look = base.rgb;
+  // The channels weigh the layers; what they leave below one goes to the base look, and
+  // where they add up past one they share it (a border between two worked states blends
+  // the two, not the base).
   vec4 w = clamp(vSplat, 0.0, 1.0);
-  look = mix(look, uSplatColor[0].rgb * texture(uSplatTex0, vUV).rgb, w.r);
-  look = mix(look, uSplatColor[1].rgb * texture(uSplatTex1, vUV).rgb, w.g);
-  look = mix(look, uSplatColor[2].rgb * texture(uSplatTex2, vUV).rgb, w.b);
-  look = mix(look, uSplatColor[3].rgb * texture(uSplatTex3, vUV).rgb, w.a);
-  base.rgb = look;
+  float total = w.r + w.g + w.b + w.a;
+  vec3 look = base.rgb * max(0.0, 1.0 - total);
+  if (w.r > 0.0) look += w.r * uSplatColor[0].rgb * texture(uSplatTex0, vUV).rgb;
+  if (w.g > 0.0) look += w.g * uSplatColor[1].rgb * texture(uSplatTex1, vUV).rgb;
+  if (w.b > 0.0) look += w.b * uSplatColor[2].rgb * texture(uSplatTex2, vUV).rgb;
+  if (w.a > 0.0) look += w.a * uSplatColor[3].rgb * texture(uSplatTex3, vUV).rgb;
+  base.rgb = look / max(1.0, total);
 #endif
 #ifdef CUTOUT
   if (base.a < uCutoff) discard;

@@ -1,5 +1,6 @@
 // Tyre marks: a strip of joined segments laid on the ground, kept in a ring of at most
-// maxMarks segments (the oldest are overwritten). One mesh, one draw.
+// maxMarks segments (the oldest are overwritten). One mesh, one draw. Marks are laid in
+// world space whatever the placement of the object that carries this component.
 #pragma once
 
 #include <memory>

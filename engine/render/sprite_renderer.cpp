@@ -74,9 +74,7 @@ void SpriteRenderer::Collect(DrawQueue& q, const Camera&) {
   if (billboard == SpriteBillboard::Full) {
     rot = q.billboardRotation;
   } else if (billboard == SpriteBillboard::Vertical) {
-    Vector3 f = q.billboardRotation * Vector3::forward();
-    f.y = 0;
-    rot = f.SqrMagnitude() > 1e-8f ? Quaternion::LookRotation(f) : Quaternion::identity();
+    rot = q.uprightBillboard;
   }
   // Unit quad centred on the origin: move it so the pivot sits at the object's origin.
   Matrix4x4 m = Matrix4x4::TRS(t->position(), rot, {sc.x * s.x, sc.y * s.y, sc.z}) *

@@ -69,6 +69,26 @@ TEST_F(SceneTest, MeshFilterMeshIsAnOwnCopyForPainting) {
   EXPECT_EQ(a->filter()->mesh(), own);
 }
 
+TEST_F(SceneTest, AnOverlayMeshReplacesTheVertexColoursDrawn) {
+  auto grid = MeshGen::Plane(2, 2, 3, 3);
+  MeshRenderer* r = Thing({0, 0, 0}, grid, std::make_shared<Material>());
+  EXPECT_EQ(r->DrawnMesh(), grid.get());
+  auto overlay = std::make_shared<Mesh>(*grid);
+  overlay->SetColors(std::vector<Color>(overlay->vertexCount(), Color::green()));
+  r->SetAdditionalVertexStreamsMesh(overlay);
+  const Mesh* drawn = r->DrawnMesh();
+  ASSERT_NE(drawn, grid.get());
+  EXPECT_EQ(drawn->vertices, grid->vertices);
+  EXPECT_EQ(drawn->colors, overlay->colors);
+  overlay->colors[0] = Color::red();
+  overlay->MarkChanged();
+  EXPECT_EQ(r->DrawnMesh()->colors[0], Color::red()) << "later edits of the overlay show";
+  auto wrong = MeshGen::Box();
+  MeshGen::Paint(*wrong, Color::blue());
+  r->SetAdditionalVertexStreamsMesh(wrong);
+  EXPECT_EQ(r->DrawnMesh(), grid.get()) << "an overlay of another vertex count is ignored";
+}
+
 TEST_F(SceneTest, RenderersSharingMeshAndMaterialBatchIntoOneInstancedDraw) {
   auto box = MeshGen::Box();
   auto mat = std::make_shared<Material>();

@@ -1,0 +1,321 @@
+// Touching pairs after each step, and the enter / stay / exit messages they produce.
+//
+// Sources of touches: Bullet's contact manifolds (solid against solid, at least one body
+// dynamic); each trigger on a body tested against the simulation (static solids and other
+// bodies); triggers on bodies against each other; and every collider of every body against
+// the grid of static triggers. Messages go to the behaviours on both colliders' objects and
+// on their bodies' objects, after the step, never from inside Bullet.
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/physics/world_impl.h"
+
+namespace furrow {
+
+using namespace physics_detail;
+
+namespace {
+
+// Bullet keeps points up to a couple of centimetres apart; closer than this counts as touching.
+constexpr float kContactOffset = 0.01f;
+constexpr int kMaxContactsPerPair = 16;
+
+ColliderRec* RecOfManifold(const btCollisionObject* o, int index) {
+  if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRec*>(o->getUserPointer());
+  if (o->getUserIndex() != kBodyObject) return nullptr;
+  auto* b = static_cast<BodyRec*>(o->getUserPointer());
+  if (index >= 0 && static_cast<size_t>(index) < b->solids.size()) return b->solids[static_cast<size_t>(index)];
+  return b->solids.size() == 1 ? b->solids[0] : nullptr;
+}
+
+bool PairLess(const PairRec& x, const PairRec& y) { return x.key < y.key || (x.key == y.key && x.trigger < y.trigger); }
+
+template <class F>
+void Guard(Behaviour* b, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " of " + (b->gameObject() ? b->gameObject()->name : "?") + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " of " + (b->gameObject() ? b->gameObject()->name : "?") + " failed");
+  }
+}
+
+bool Alive(Behaviour* l, GameObject* go) {
+  return l->isActiveAndEnabled() && !l->IsDestroying() && !go->IsDestroying();
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, const RawContact* contact) {
+  bool swap = x->id > y->id;
+  Touch t;
+  t.a = swap ? y : x;
+  t.b = swap ? x : y;
+  t.key = (static_cast<uint64_t>(t.a->id) << 32) | t.b->id;
+  t.trigger = trigger;
+  if (contact) {
+    t.hasContact = true;
+    t.contact = *contact;
+    if (swap) t.contact.normal = t.contact.normal * -1.0f;
+  }
+  touches.push_back(t);
+}
+
+void PhysicsWorld::Impl::GatherContacts() {
+  touches.clear();
+
+  // Solid against solid: Bullet's manifolds.
+  int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    for (int k = 0; k < np; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.getDistance() > kContactOffset) continue;
+      ColliderRec* c0 = RecOfManifold(o0, pt.m_index0);
+      ColliderRec* c1 = RecOfManifold(o1, pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      RawContact rc;
+      rc.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      rc.normal = FromBt(pt.m_normalWorldOnB);  // from object 1 toward object 0
+      rc.separation = static_cast<float>(pt.getDistance());
+      rc.impulse = static_cast<float>(pt.getAppliedImpulse());
+      AddTouch(c0, c1, false, &rc);
+    }
+  }
+
+  // Triggers riding on bodies, and every body collider against the static trigger grid.
+  bodyTriggers.clear();
+  bool gridUsed = grid.Size() > 0;
+  for (auto& bp : bodies) {
+    BodyRec* b = bp.get();
+    if (!b->inWorld || (b->triggers.empty() && !gridUsed)) continue;
+    Pose objPose = BodyObjectPose(b);
+    auto refresh = [&](ColliderRec* r) {
+      r->world = WorldShapeOf(r, objPose * r->localInBody);
+      r->aabb = AabbOf(r->world);
+    };
+    for (ColliderRec* r : b->triggers) {
+      refresh(r);
+      bodyTriggers.push_back(r);
+    }
+    if (!gridUsed) continue;
+    for (ColliderRec* r : b->solids) refresh(r);
+    auto query = [&](ColliderRec* r) {
+      grid.Query(r->aabb, [&](ColliderRec* s, const WorldShape& shape) {
+        if (RecsCollide(r, s) && Overlap(shape, r->world)) AddTouch(s, r, true, nullptr);
+      });
+    };
+    for (ColliderRec* r : b->solids) query(r);
+    for (ColliderRec* r : b->triggers) query(r);
+  }
+  // Triggers on bodies against the solids Bullet holds (static ones and other bodies').
+  for (ColliderRec* r : bodyTriggers) {
+    if (!r->object) r->object = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = r->object.get();
+    o->setCollisionShape(r->shape.get());
+    o->setWorldTransform(ToBt(BodyObjectPose(r->body) * r->localInBody));
+    o->setUserIndex(kQueryObject);
+    o->setUserPointer(r);
+    overlapScratch.clear();
+    OverlapSolids(r->world, o, r->kind == ColliderShape::Mesh, r->body, overlapScratch);
+    for (ColliderRec* other : overlapScratch)
+      if (RecsCollide(r, other)) AddTouch(r, other, true, nullptr);
+  }
+  for (size_t i = 0; i < bodyTriggers.size(); ++i)
+    for (size_t j = i + 1; j < bodyTriggers.size(); ++j) {
+      ColliderRec* x = bodyTriggers[i];
+      ColliderRec* y = bodyTriggers[j];
+      if (x->body == y->body || !x->aabb.Overlaps(y->aabb)) continue;
+      if (RecsCollide(x, y) && Overlap(x->world, y->world)) AddTouch(x, y, true, nullptr);
+    }
+
+  // Merge into pairs.
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    return x.key < y.key || (x.key == y.key && x.trigger < y.trigger);
+  });
+  scratchPairs.clear();
+  scratchContacts.clear();
+  for (size_t i = 0; i < touches.size();) {
+    size_t j = i;
+    PairRec p;
+    p.key = touches[i].key;
+    p.trigger = touches[i].trigger;
+    p.a = touches[i].a;
+    p.b = touches[i].b;
+    p.firstContact = static_cast<int>(scratchContacts.size());
+    for (; j < touches.size() && touches[j].key == p.key && touches[j].trigger == p.trigger; ++j)
+      if (touches[j].hasContact && p.contactCount < kMaxContactsPerPair) {
+        scratchContacts.push_back(touches[j].contact);
+        ++p.contactCount;
+      }
+    scratchPairs.push_back(p);
+    i = j;
+  }
+
+  // Compare with the last step: exits, enters, stays.
+  events.clear();
+  size_t i = 0, j = 0;
+  while (i < pairs.size() || j < scratchPairs.size()) {
+    if (j >= scratchPairs.size() || (i < pairs.size() && PairLess(pairs[i], scratchPairs[j]))) {
+      PairRec& old = pairs[i];
+      if (old.entered && (HasListeners(old.a, old.a->body) || HasListeners(old.b, old.b->body)))
+        events.push_back(MakeEvent(ContactPhase::Exit, pairs[i]));
+      ++i;
+    } else if (i >= pairs.size() || PairLess(scratchPairs[j], pairs[i])) {
+      ++j;  // new: its enter is made below, once the contacts are in place
+    } else {
+      scratchPairs[j].entered = pairs[i].entered;
+      ++i;
+      ++j;
+    }
+  }
+  pairs.swap(scratchPairs);
+  contacts.swap(scratchContacts);
+  for (PairRec& p : pairs) {
+    if (!HasListeners(p.a, p.a->body) && !HasListeners(p.b, p.b->body)) {
+      p.entered = true;  // nobody to tell; later listeners hear stays and the exit
+      continue;
+    }
+    events.push_back(MakeEvent(p.entered ? ContactPhase::Stay : ContactPhase::Enter, p));
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ContactEvent& x, const ContactEvent& y) { return x.phase < y.phase; });
+}
+
+bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body) {
+  if (!r->comp) return false;
+  GameObject* go = r->comp->gameObject();
+  if (!r->listeners.Get(go).empty()) return true;
+  if (!body || !body->comp) return false;
+  GameObject* bgo = body->comp->gameObject();
+  return bgo != go && !body->listeners.Get(bgo).empty();
+}
+
+ContactEvent PhysicsWorld::Impl::MakeEvent(ContactPhase phase, const PairRec& p) {
+  ContactEvent e;
+  e.phase = phase;
+  e.trigger = p.trigger;
+  e.key = p.key;
+  e.recA = p.a;
+  e.recB = p.b;
+  e.bodyRecA = p.a->body;
+  e.bodyRecB = p.b->body;
+  if (phase == ContactPhase::Exit || p.trigger) return e;
+  e.firstContact = p.firstContact;
+  e.contactCount = p.contactCount;
+  // Impact speed from the velocities before the step (kinematic bodies: the velocity of their move).
+  auto velocityAt = [](const BodyRec* b, const Vector3& point) {
+    if (!b || !b->rb) return Vector3::zero();
+    if (b->builtKinematic)
+      return FromBt(b->rb->getVelocityInLocalPoint(ToBt(point) - b->rb->getCenterOfMassPosition()));
+    return b->preVelocity + Vector3::Cross(b->preSpin, point - b->preCom);
+  };
+  Vector3 at;
+  for (int k = 0; k < p.contactCount; ++k) {
+    const RawContact& c = contacts[static_cast<size_t>(p.firstContact + k)];
+    at += c.point;
+    e.impulseA += c.normal * c.impulse;
+  }
+  if (p.contactCount > 0) at = at / static_cast<float>(p.contactCount);
+  e.relativeVelocityA = velocityAt(p.b->body, at) - velocityAt(p.a->body, at);
+  return e;
+}
+
+void PhysicsWorld::Impl::CollectExits(ColliderRec* r, std::vector<ContactEvent>& out) {
+  for (size_t i = 0; i < pairs.size();) {
+    PairRec& p = pairs[i];
+    if (p.a != r && p.b != r) {
+      ++i;
+      continue;
+    }
+    if (p.entered) out.push_back(MakeEvent(ContactPhase::Exit, p));
+    pairs.erase(pairs.begin() + static_cast<long>(i));
+  }
+}
+
+void PhysicsWorld::Impl::DispatchEvents() {
+  std::vector<ContactEvent> list;
+  list.swap(events);
+  for (const ContactEvent& e : list) {
+    if (e.phase != ContactPhase::Exit) {
+      // Still touching? A handler earlier in this pass may have taken one side away.
+      PairRec probe;
+      probe.key = e.key;
+      probe.trigger = e.trigger;
+      auto it = std::lower_bound(pairs.begin(), pairs.end(), probe, PairLess);
+      if (it == pairs.end() || it->key != e.key || it->trigger != e.trigger) continue;
+      it->entered = true;
+    }
+    Deliver(e);
+  }
+  list.clear();
+  if (events.empty()) events.swap(list);
+}
+
+void PhysicsWorld::Impl::Deliver(const ContactEvent& e) {
+  for (int side = 0; side < 2; ++side) {
+    ColliderRec* selfRec = side == 0 ? e.recA : e.recB;
+    ColliderRec* otherRec = side == 0 ? e.recB : e.recA;
+    BodyRec* bodyRec = side == 0 ? e.bodyRecA : e.bodyRecB;
+    BodyRec* otherBodyRec = side == 0 ? e.bodyRecB : e.bodyRecA;
+    if (!selfRec->comp || !otherRec->comp) return;  // one side is gone: nothing can be named
+    GameObject* targets[2] = {selfRec->comp->gameObject(), bodyRec && bodyRec->comp ? bodyRec->comp->gameObject() : nullptr};
+    ListenerCache* caches[2] = {&selfRec->listeners, bodyRec ? &bodyRec->listeners : nullptr};
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+
+    Collision collision;
+    bool built = false;
+    for (int t = 0; t < 2; ++t) {
+      GameObject* go = targets[t];
+      if (!go || !caches[t]) continue;
+      const std::vector<Behaviour*>& first = caches[t]->Get(go);
+      if (first.empty()) continue;
+      listenerScratch.assign(first.begin(), first.end());
+      std::vector<Behaviour*> listeners;
+      listeners.swap(listenerScratch);
+      for (Behaviour* l : listeners) {
+        // Re-checked before each call: the previous handler may have changed anything.
+        if (!selfRec->comp || !otherRec->comp) break;
+        if (t == 1 && !bodyRec->comp) break;
+        const auto& now = caches[t]->Get(go);
+        if (std::find(now.begin(), now.end(), l) == now.end() || !Alive(l, go)) continue;
+        Collider* other = otherRec->comp;
+        if (e.trigger) {
+          switch (e.phase) {
+            case ContactPhase::Enter: Guard(l, "OnTriggerEnter", [&] { l->OnTriggerEnter(other); }); break;
+            case ContactPhase::Stay: Guard(l, "OnTriggerStay", [&] { l->OnTriggerStay(other); }); break;
+            case ContactPhase::Exit: Guard(l, "OnTriggerExit", [&] { l->OnTriggerExit(other); }); break;
+          }
+          continue;
+        }
+        if (!built) {
+          built = true;
+          float s = side == 0 ? 1.0f : -1.0f;
+          collision.collider = Ref<Collider>(other);
+          if (otherBodyRec && otherBodyRec->comp) collision.rigidbody = Ref<Rigidbody>(otherBodyRec->comp);
+          collision.relativeVelocity = e.relativeVelocityA * s;
+          collision.impulse = e.impulseA * s;
+          Ref<Collider> self(selfRec->comp);
+          for (int k = 0; k < e.contactCount; ++k) {
+            const RawContact& c = contacts[static_cast<size_t>(e.firstContact + k)];
+            collision.contacts.push_back({c.point, c.normal * s, c.separation, self, collision.collider});
+          }
+        }
+        switch (e.phase) {
+          case ContactPhase::Enter: Guard(l, "OnCollisionEnter", [&] { l->OnCollisionEnter(collision); }); break;
+          case ContactPhase::Stay: Guard(l, "OnCollisionStay", [&] { l->OnCollisionStay(collision); }); break;
+          case ContactPhase::Exit: Guard(l, "OnCollisionExit", [&] { l->OnCollisionExit(collision); }); break;
+        }
+      }
+      listeners.swap(listenerScratch);
+    }
+  }
+}
+
+}  // namespace furrow

@@ -1,0 +1,219 @@
+#include "engine/physics/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace furrow::physics_detail {
+
+namespace {
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Squared distance from a point to a box (zero inside).
+float SqDistPointBox(const WorldShape& box, const Vector3& p) {
+  Vector3 d = p - box.center;
+  float sq = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    float v = Vector3::Dot(d, box.axis[i]);
+    float h = box.half[i];
+    if (v > h) sq += (v - h) * (v - h);
+    else if (v < -h) sq += (v + h) * (v + h);
+  }
+  return sq;
+}
+
+Vector3 ClosestPointSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
+  Vector3 ab = b - a;
+  float len2 = ab.SqrMagnitude();
+  if (len2 < 1e-12f) return a;
+  float t = Clamp(Vector3::Dot(p - a, ab) / len2, 0.0f, 1.0f);
+  return a + ab * t;
+}
+
+// Squared distance between two segments (Ericson, Real-Time Collision Detection 5.1.9).
+float SqDistSegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2) {
+  Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  float a = d1.SqrMagnitude(), e = d2.SqrMagnitude(), f = Vector3::Dot(d2, r);
+  float s = 0.0f, t = 0.0f;
+  const float eps = 1e-12f;
+  if (a <= eps && e <= eps) return r.SqrMagnitude();
+  if (a <= eps) {
+    t = Clamp(f / e, 0.0f, 1.0f);
+  } else {
+    float c = Vector3::Dot(d1, r);
+    if (e <= eps) {
+      s = Clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      float b = Vector3::Dot(d1, d2);
+      float denom = a * e - b * b;
+      s = denom > eps ? Clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0.0f) {
+        t = 0.0f;
+        s = Clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1.0f) {
+        t = 1.0f;
+        s = Clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  Vector3 c1 = p1 + d1 * s, c2 = p2 + d2 * t;
+  return (c1 - c2).SqrMagnitude();
+}
+
+// Squared distance from a segment to a box: convex along the segment, so a golden-section
+// search converges on the minimum.
+float SqDistSegmentBox(const WorldShape& box, const Vector3& a, const Vector3& b) {
+  float lo = 0.0f, hi = 1.0f;
+  const float g = 0.6180339887f;
+  float x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+  Vector3 ab = b - a;
+  float f1 = SqDistPointBox(box, a + ab * x1), f2 = SqDistPointBox(box, a + ab * x2);
+  for (int i = 0; i < 40 && hi - lo > 1e-5f; ++i) {
+    if (f1 <= 0.0f || f2 <= 0.0f) return 0.0f;
+    if (f1 < f2) {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - g * (hi - lo);
+      f1 = SqDistPointBox(box, a + ab * x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + g * (hi - lo);
+      f2 = SqDistPointBox(box, a + ab * x2);
+    }
+  }
+  float best = std::min(f1, f2);
+  best = std::min(best, SqDistPointBox(box, a));
+  best = std::min(best, SqDistPointBox(box, b));
+  return best;
+}
+
+// Separating-axis test of two oriented boxes (the 15 axes).
+bool BoxBox(const WorldShape& A, const WorldShape& B) {
+  float R[3][3], absR[3][3];
+  const float eps = 1e-6f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      R[i][j] = Vector3::Dot(A.axis[i], B.axis[j]);
+      absR[i][j] = std::fabs(R[i][j]) + eps;
+    }
+  Vector3 d = B.center - A.center;
+  float t[3] = {Vector3::Dot(d, A.axis[0]), Vector3::Dot(d, A.axis[1]), Vector3::Dot(d, A.axis[2])};
+  const Vector3& a = A.half;
+  const Vector3& b = B.half;
+  for (int i = 0; i < 3; ++i) {
+    float ra = a[i];
+    float rb = b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2];
+    if (std::fabs(t[i]) > ra + rb) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    float ra = a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j];
+    float rb = b[j];
+    if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + rb) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      float ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
+      float rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
+      float dist = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+      if (dist > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+WorldShape WorldShape::MakeBox(const Pose& pose, const Vector3& half) {
+  WorldShape s;
+  s.kind = Box;
+  s.center = pose.p;
+  s.axis[0] = pose.q * Vector3::right();
+  s.axis[1] = pose.q * Vector3::up();
+  s.axis[2] = pose.q * Vector3::forward();
+  s.half = half;
+  return s;
+}
+
+WorldShape WorldShape::MakeSphere(const Vector3& center, float radius) {
+  WorldShape s;
+  s.kind = Sphere;
+  s.center = center;
+  s.radius = radius;
+  return s;
+}
+
+WorldShape WorldShape::MakeCapsule(const Vector3& a, const Vector3& b, float radius) {
+  WorldShape s;
+  s.kind = Capsule;
+  s.center = (a + b) * 0.5f;
+  s.a = a;
+  s.b = b;
+  s.radius = radius;
+  return s;
+}
+
+Aabb AabbOf(const WorldShape& s) {
+  switch (s.kind) {
+    case WorldShape::Box: {
+      Vector3 e;
+      for (int k = 0; k < 3; ++k)
+        e[k] = std::fabs(s.axis[0][k]) * s.half.x + std::fabs(s.axis[1][k]) * s.half.y +
+               std::fabs(s.axis[2][k]) * s.half.z;
+      return {s.center - e, s.center + e};
+    }
+    case WorldShape::Sphere: {
+      Vector3 r{s.radius, s.radius, s.radius};
+      return {s.center - r, s.center + r};
+    }
+    case WorldShape::Capsule: {
+      Vector3 r{s.radius, s.radius, s.radius};
+      return {Vector3::Min(s.a, s.b) - r, Vector3::Max(s.a, s.b) + r};
+    }
+  }
+  return {};
+}
+
+bool Overlap(const WorldShape& s, const WorldShape& t) {
+  using K = WorldShape::Kind;
+  if (s.kind > t.kind) return Overlap(t, s);
+  if (s.kind == K::Box && t.kind == K::Box) return BoxBox(s, t);
+  if (s.kind == K::Box && t.kind == K::Sphere) return SqDistPointBox(s, t.center) <= t.radius * t.radius;
+  if (s.kind == K::Box && t.kind == K::Capsule) return SqDistSegmentBox(s, t.a, t.b) <= t.radius * t.radius;
+  if (s.kind == K::Sphere && t.kind == K::Sphere) {
+    float r = s.radius + t.radius;
+    return (s.center - t.center).SqrMagnitude() <= r * r;
+  }
+  if (s.kind == K::Sphere && t.kind == K::Capsule) {
+    float r = s.radius + t.radius;
+    return (ClosestPointSegment(s.center, t.a, t.b) - s.center).SqrMagnitude() <= r * r;
+  }
+  float r = s.radius + t.radius;
+  return SqDistSegmentSegment(s.a, s.b, t.a, t.b) <= r * r;
+}
+
+Vector3 ClosestPointOn(const WorldShape& s, const Vector3& p) {
+  switch (s.kind) {
+    case WorldShape::Box: {
+      Vector3 d = p - s.center, out = s.center;
+      for (int i = 0; i < 3; ++i) out += s.axis[i] * Clamp(Vector3::Dot(d, s.axis[i]), -s.half[i], s.half[i]);
+      return out;
+    }
+    case WorldShape::Sphere:
+    case WorldShape::Capsule: {
+      Vector3 c = s.kind == WorldShape::Sphere ? s.center : ClosestPointSegment(p, s.a, s.b);
+      Vector3 d = p - c;
+      float m = d.Magnitude();
+      if (m <= s.radius) return p;
+      return c + d * (s.radius / m);
+    }
+  }
+  return p;
+}
+
+}  // namespace furrow::physics_detail

@@ -1,0 +1,133 @@
+// Private: static triggers (trigger colliders without a rigid body) kept outside the
+// simulation in a uniform grid over the ground plane, so that thousands of field tiles cost
+// nothing until a body comes near them.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/geometry.h"
+
+namespace furrow::physics_detail {
+
+struct ColliderRec;
+
+class TriggerGrid {
+ public:
+  explicit TriggerGrid(float cellSize = 8.0f) : m_cell(cellSize), m_inv(1.0f / cellSize) {}
+
+  int Insert(ColliderRec* owner, const WorldShape& shape);
+  void Update(int entry, const WorldShape& shape);
+  void Remove(int entry);
+  size_t Size() const { return m_count; }
+  const WorldShape& Shape(int entry) const { return m_entries[static_cast<size_t>(entry)].shape; }
+  float CellSize() const { return m_cell; }
+
+  // Calls f(owner, shape) once for every entry whose box overlaps `box`.
+  template <class F>
+  void Query(const Aabb& box, F&& f) {
+    uint32_t stamp = NextStamp();
+    int x0 = CellOf(box.min.x), x1 = CellOf(box.max.x), z0 = CellOf(box.min.z), z1 = CellOf(box.max.z);
+    for (int x = x0; x <= x1; ++x)
+      for (int z = z0; z <= z1; ++z) {
+        auto it = m_cells.find(Key(x, z));
+        if (it == m_cells.end()) continue;
+        for (int i : it->second) Visit(i, box, stamp, f);
+      }
+    for (int i : m_large) Visit(i, box, stamp, f);
+  }
+
+  // Walks the cells along a ray (unit direction) nearest first and calls
+  // best = f(owner, shape, best) for each entry met; stops once the cells lie beyond `best`.
+  template <class F>
+  void Ray(const Vector3& origin, const Vector3& dir, float maxDistance, F&& f) {
+    if (m_count == 0) return;
+    uint32_t stamp = NextStamp();
+    float best = maxDistance;
+    for (int i : m_large) best = Hit(i, stamp, best, f);
+    // Clip the ray to the occupied area of the grid.
+    float t0 = 0.0f, t1 = best;
+    if (!ClipXZ(origin, dir, t0, t1)) return;
+    Vector3 p = origin + dir * t0;
+    int x = CellOf(p.x), z = CellOf(p.z);
+    int stepX = dir.x > 0 ? 1 : -1, stepZ = dir.z > 0 ? 1 : -1;
+    float nextX = dir.x != 0 ? ((static_cast<float>(x + (stepX > 0 ? 1 : 0)) * m_cell) - origin.x) / dir.x : 1e30f;
+    float nextZ = dir.z != 0 ? ((static_cast<float>(z + (stepZ > 0 ? 1 : 0)) * m_cell) - origin.z) / dir.z : 1e30f;
+    float dX = dir.x != 0 ? m_cell / std::fabs(dir.x) : 1e30f;
+    float dZ = dir.z != 0 ? m_cell / std::fabs(dir.z) : 1e30f;
+    float tCell = t0;
+    for (int guard = 0; guard < 100000; ++guard) {
+      if (tCell > best || tCell > t1) break;
+      auto it = m_cells.find(Key(x, z));
+      if (it != m_cells.end())
+        for (int i : it->second) best = Hit(i, stamp, best, f);
+      if (nextX < nextZ) {
+        tCell = nextX;
+        nextX += dX;
+        x += stepX;
+      } else {
+        tCell = nextZ;
+        nextZ += dZ;
+        z += stepZ;
+      }
+    }
+  }
+
+ private:
+  // What a query scans for every candidate, packed apart from the rest.
+  struct Hot {
+    Aabb box;
+    uint32_t stamp = 0;
+  };
+  struct Entry {
+    ColliderRec* owner = nullptr;
+    WorldShape shape;
+    int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+    bool large = false;
+  };
+  static uint64_t Key(int x, int z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+  }
+  int CellOf(float v) const { return static_cast<int>(std::floor(v * m_inv)); }
+  uint32_t NextStamp() {
+    if (++m_stamp == 0) {
+      for (auto& h : m_hot) h.stamp = 0;
+      m_stamp = 1;
+    }
+    return m_stamp;
+  }
+  template <class F>
+  void Visit(int i, const Aabb& box, uint32_t stamp, F& f) {
+    Hot& h = m_hot[static_cast<size_t>(i)];
+    if (h.stamp == stamp) return;
+    h.stamp = stamp;
+    if (!h.box.Overlaps(box)) return;
+    const Entry& e = m_entries[static_cast<size_t>(i)];
+    f(e.owner, e.shape);
+  }
+  template <class F>
+  float Hit(int i, uint32_t stamp, float best, F& f) {
+    Hot& h = m_hot[static_cast<size_t>(i)];
+    if (h.stamp == stamp) return best;
+    h.stamp = stamp;
+    const Entry& e = m_entries[static_cast<size_t>(i)];
+    return f(e.owner, e.shape, best);
+  }
+  bool ClipXZ(const Vector3& o, const Vector3& d, float& t0, float& t1) const;
+  void Link(int entry);
+  void Unlink(int entry);
+
+  float m_cell, m_inv;
+  std::unordered_map<uint64_t, std::vector<int>> m_cells;
+  std::vector<Entry> m_entries;
+  std::vector<Hot> m_hot;
+  std::vector<int> m_free;
+  std::vector<int> m_large;
+  size_t m_count = 0;
+  uint32_t m_stamp = 0;
+  Aabb m_extent{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+};
+
+}  // namespace furrow::physics_detail

@@ -1,0 +1,370 @@
+// Private: the records the world keeps for bodies, colliders and joints, and the world's
+// implementation over Bullet. Included only by this library's .cpp files.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/geometry.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/trigger_grid.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace furrow::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
+}
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.q), ToBt(p.p)); }
+inline Pose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
+inline Pose WorldPoseOf(const Transform* t) { return {t->position(), t->rotation()}; }
+inline Pose Offset(const Vector3& p) { return {p, Quaternion::identity()}; }
+
+// What a simulated object's user index says its user pointer is.
+enum ObjectKind : int { kStaticObject = 1, kBodyObject = 2, kQueryObject = 3 };
+
+// The behaviours of one object that override a contact hook, refreshed whenever the object's
+// component list changes (compared pointer by pointer, so no cast runs in the common case).
+struct ListenerCache {
+  std::vector<uint64_t> snapshot;  // instance ids: never reused, unlike addresses
+  std::vector<Behaviour*> listeners;
+  const std::vector<Behaviour*>& Get(const GameObject* go);
+};
+
+struct BodyRec;
+
+struct ColliderRec {
+  Collider* comp = nullptr;
+  Transform* tr = nullptr;
+  uint32_t id = 0;
+  int index = -1;  // in the world's list
+  ColliderShape kind = ColliderShape::Box;
+  bool trigger = false;
+
+  // Where it lives: on a body, as a static solid (in Bullet) or a static trigger (in the grid).
+  BodyRec* body = nullptr;
+  bool placed = false;
+  bool queued = false;  // waiting in the world's list of colliders to place
+  bool hull = false;    // a mesh built as a convex hull
+
+  // The shape, in the shape frame: the collider's object frame moved to the scaled centre.
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::vector<btVector3> meshVerts;  // scaled, in the shape frame
+  std::vector<int> meshIndices;
+  std::shared_ptr<const PhysicsMesh> mesh;
+  Pose shapeInObject;
+  Vector3 half;             // box half extents; for meshes the half size of their box
+  Vector3 meshCenter;       // centre of a mesh's box in the shape frame
+  float radius = 0.0f;      // sphere, capsule
+  float halfHeight = 0.0f;  // capsule: half length of the straight part
+  int axis = 1;             // capsule
+  float volume = 0.0f;
+  Vector3 scale;            // the object's world scale the shape was built for
+
+  // A static solid lives in Bullet as this object; a trigger on a body uses it for its
+  // per-step contact test.
+  std::unique_ptr<btCollisionObject> object;
+  bool objectInWorld = false;
+  int grid = -1;
+  int child = -1;    // index in the body's compound
+  Pose localInBody;  // the shape frame in the body object's frame
+  uint32_t version = 0;
+  WorldShape world;  // triggers and body colliders: this step's world shape
+  Aabb aabb;
+  ListenerCache listeners;
+  int staticIndex = -1;
+  bool mobile = false;  // a static collider that has been moved by code
+  int pairCount = 0;
+};
+
+struct BodyRec {
+  Rigidbody* comp = nullptr;
+  Transform* tr = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;  // stands in while the body has no solid collider
+  std::vector<ColliderRec*> colliders;         // everything attached, wheels included
+  std::vector<ColliderRec*> solids;            // compound children, in order
+  std::vector<ColliderRec*> triggers;
+  std::vector<ColliderRec*> wheels;
+  bool dirty = true;
+  bool inWorld = false;
+  bool builtKinematic = false;
+  bool builtPlaceholder = false;
+  Vector3 com;            // centre of mass in the object's frame
+  Vector3 unitInertia{1, 1, 1};  // inertia per kilogram, diagonal in the object's axes
+  uint32_t version = 0;
+  int depth = 0;
+  ListenerCache listeners;
+  bool movePosition = false;  // MovePosition / MoveRotation waiting for the next step
+  bool moveRotation = false;
+  Pose moveTarget;
+  bool writeBack = false;  // placement goes back to the object after this step
+  // Before the step: for impact velocities and for freezes.
+  Vector3 preVelocity, preSpin, preCom;
+  Pose prePose;
+  int index = -1;
+};
+
+struct JointConfig {
+  ConfigurableJointMotion motion[6] = {};
+  SoftJointLimit linear, lowX, highX, limY, limZ;
+  bool enableCollision = false;
+  Vector3 anchor, axis, secondaryAxis, connectedAnchor;
+  bool autoAnchor = true;
+  const void* connected = nullptr;
+  bool SameFrames(const JointConfig& o) const;
+  bool SameLimits(const JointConfig& o) const;
+};
+
+struct JointRec {
+  ConfigurableJoint* comp = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  BodyRec* own = nullptr;
+  BodyRec* other = nullptr;   // null: the world
+  Pose frameOwn, frameOther;  // in each object's frame (the other: world when no body)
+  JointConfig built;
+  int index = -1;
+};
+
+// One touching pair of colliders (a has the lower id).
+struct PairRec {
+  uint64_t key = 0;
+  bool trigger = false;
+  bool entered = false;
+  ColliderRec* a = nullptr;
+  ColliderRec* b = nullptr;
+  int firstContact = 0;
+  int contactCount = 0;
+};
+
+struct RawContact {
+  Vector3 point;
+  Vector3 normal;  // from b toward a
+  float separation = 0.0f;
+  float impulse = 0.0f;
+};
+
+// One touch found in this step, before pairs are merged.
+struct Touch {
+  uint64_t key = 0;
+  bool trigger = false;
+  bool hasContact = false;
+  ColliderRec* a = nullptr;
+  ColliderRec* b = nullptr;
+  RawContact contact;
+};
+
+enum class ContactPhase : uint8_t { Exit = 0, Enter = 1, Stay = 2 };
+
+// A message to deliver after the step. Records outlive the step (removed ones wait in the
+// world's dead lists) and lose their component pointer when it goes, so a handler that
+// destroys anything leaves no dangling call behind.
+struct ContactEvent {
+  ContactPhase phase = ContactPhase::Stay;
+  bool trigger = false;
+  uint64_t key = 0;
+  ColliderRec* recA = nullptr;
+  ColliderRec* recB = nullptr;
+  BodyRec* bodyRecA = nullptr;
+  BodyRec* bodyRecB = nullptr;
+  int firstContact = 0;
+  int contactCount = 0;
+  Vector3 relativeVelocityA;  // b's velocity minus a's at the contact, before the step
+  Vector3 impulseA;           // impulse on a
+};
+
+// Grants the world access to the components' private state.
+struct WorldAccess {
+  static ColliderRec*& Rec(Collider& c) { return c.m_rec; }
+  static BodyRec*& Rec(Rigidbody& b) { return b.m_rec; }
+  static JointRec*& Rec(ConfigurableJoint& j) { return j.m_rec; }
+  static Rigidbody& Body(Rigidbody& b) { return b; }
+  static bool ComSet(const Rigidbody& b) { return b.m_comSet; }
+  static Vector3 ComValue(const Rigidbody& b) { return b.m_centerOfMass; }
+  static Vector3& PendingVelocity(Rigidbody& b) { return b.m_velocity; }
+  static Vector3& PendingSpin(Rigidbody& b) { return b.m_angularVelocity; }
+  static WheelCollider& Wheel(Collider& c) { return static_cast<WheelCollider&>(c); }
+  // Wheel state written by the step.
+  static void SetWheelState(WheelCollider& w, bool grounded, const WheelHit& hit, float compression, float rpm,
+                            float spin, float sprungAuto) {
+    w.m_grounded = grounded;
+    w.m_hit = hit;
+    w.m_compression = compression;
+    w.m_rpm = rpm;
+    w.m_spinDegrees = spin;
+    w.m_sprungMassAuto = sprungAuto;
+  }
+  static float WheelSpin(const WheelCollider& w) { return w.m_spinDegrees; }
+  static float WheelRpm(const WheelCollider& w) { return w.m_rpm; }
+};
+
+// A hit from the simulation's own ray test (solid colliders only).
+struct SolidHit {
+  ColliderRec* rec = nullptr;
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0.0f;
+  int triangle = -1;
+};
+
+}  // namespace furrow::physics_detail
+
+namespace furrow {
+
+struct PhysicsWorld::Impl {
+  using ColliderRec = physics_detail::ColliderRec;
+  using BodyRec = physics_detail::BodyRec;
+  using JointRec = physics_detail::JointRec;
+  using PairRec = physics_detail::PairRec;
+  using RawContact = physics_detail::RawContact;
+  using SolidHit = physics_detail::SolidHit;
+  using Pose = physics_detail::Pose;
+
+  Impl();
+  ~Impl();
+
+  // Bullet, in construction order.
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btCollisionObject queryObject;  // stand-in for ray and overlap tests of shapes outside Bullet
+
+  std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<JointRec>> joints;
+  std::vector<ColliderRec*> statics;  // static solids and static triggers
+  // Beside `statics`, index for index: each one's transform and the version last seen, packed
+  // so the rolling check of a few per step touches little memory.
+  std::vector<const Transform*> staticTransforms;
+  std::vector<uint32_t> staticVersions;
+  std::vector<ColliderRec*> mobiles;  // statics seen moving; checked every step
+  std::vector<ColliderRec*> wheels;
+  std::vector<ColliderRec*> toPlace;
+  // Shapes Bullet may still point at until the next step; freed after it.
+  struct RetiredShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<btVector3> verts;
+    std::vector<int> indices;
+  };
+  std::vector<RetiredShape> graveyard;
+  std::vector<std::unique_ptr<ColliderRec>> deadColliders;
+  std::vector<std::unique_ptr<BodyRec>> deadBodies;
+  physics_detail::TriggerGrid grid;
+  size_t staticCursor = 0;
+  bool dirty = false;
+  uint32_t nextId = 1;
+  Vector3 appliedGravity;
+  bool inStep = false;
+
+  // Touching pairs of the last step (sorted by key) and this step's scratch.
+  std::vector<PairRec> pairs;
+  std::vector<RawContact> contacts;
+  std::vector<PairRec> scratchPairs;
+  std::vector<RawContact> scratchContacts;
+  std::vector<ColliderRec*> bodyTriggers;
+  std::vector<physics_detail::Touch> touches;
+  std::vector<physics_detail::ContactEvent> events;
+  std::vector<ColliderRec*> overlapScratch;
+  std::vector<Behaviour*> listenerScratch;
+
+  // ---- registration (world.cpp)
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void ColliderChanged(ColliderRec* r);
+  void AddBody(Rigidbody* b);
+  void RemoveBody(Rigidbody* b);
+  void BodyChanged(BodyRec* b, bool rebuild);
+  void AddJoint(ConfigurableJoint* j);
+  void RemoveJoint(ConfigurableJoint* j);
+  void Flush();
+  void Queue(ColliderRec* r);
+  BodyRec* FindBody(const ColliderRec* r) const;
+  void Place(ColliderRec* r, BodyRec* body);
+  void Unplace(ColliderRec* r);
+  void BuildShape(ColliderRec* r, bool hull);
+  void RebuildBody(BodyRec* b);
+  void ApplyBodyProps(BodyRec* b);
+  void PlaceStatic(ColliderRec* r);
+  physics_detail::WorldShape WorldShapeOf(const ColliderRec* r, const Pose& shapePose) const;
+  Pose StaticShapePose(const ColliderRec* r) const;
+  Pose BodyShapePose(const ColliderRec* r) const;  // from the simulated body's current placement
+  Pose BodyObjectPose(const BodyRec* b) const;
+  void CheckStatic(ColliderRec* r);
+  void CheckSomeStatics();
+  void CheckAllStatics();
+
+  // ---- joints (joints.cpp)
+  void UpdateJoints();
+  void Join(JointRec* j, BodyRec* own, BodyRec* other);
+  void Unjoin(JointRec* j);
+  void ApplyJointLimits(JointRec* j);
+  void RefreshJointFrames(BodyRec* b);
+  btTransform BulletFrame(const BodyRec* b, const Pose& frameInObject) const;
+
+  // ---- the step (step.cpp)
+  void Step(float dt);
+  void PreStepBodies();
+  void StepWheels(float dt);
+  void PostStepBodies();
+  Vector3 PointVelocity(const BodyRec* b, const Vector3& worldPoint) const;
+
+  // ---- contacts (contacts.cpp)
+  void GatherContacts();
+  void AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, const RawContact* contact);
+  void DispatchEvents();
+  // Takes every pair of the collider out of the touching set; exits for those already entered.
+  void CollectExits(ColliderRec* r, std::vector<physics_detail::ContactEvent>& out);
+  void Deliver(const physics_detail::ContactEvent& e);
+  bool HasListeners(ColliderRec* r, BodyRec* body);
+  physics_detail::ContactEvent MakeEvent(physics_detail::ContactPhase phase, const PairRec& p);
+
+  // ---- queries (queries.cpp)
+  // The nearest solid along a ray (unit direction); `exclude` skips a body (a wheel's own).
+  bool CastSolid(const Vector3& from, const Vector3& dir, float maxDistance, uint32_t mask, const BodyRec* exclude,
+                 SolidHit& out);
+  void CastSolidAll(const Vector3& from, const Vector3& dir, float maxDistance, uint32_t mask,
+                    std::vector<SolidHit>& out);
+  // A ray against one collider's shape placed at `shapePose`: exact for boxes and spheres,
+  // Bullet's for the rest.
+  bool RayShape(const ColliderRec* r, const Pose& shapePose, const Vector3& from, const Vector3& dir,
+                float maxDistance, bool acceptInside, SolidHit& out);
+  // Solid colliders touching a probe shape (`probeObject` holds the same shape for the tests
+  // Bullet does: meshes); `exclude` skips a body.
+  void OverlapSolids(const physics_detail::WorldShape& probe, btCollisionObject* probeObject, bool probeIsMesh,
+                     const BodyRec* exclude, std::vector<ColliderRec*>& out);
+  void FillHit(const SolidHit& h, RaycastHit& hit) const;
+};
+
+namespace physics_detail {
+PhysicsWorld::Impl* CurrentImpl();
+bool LayersCollide(int a, int b);
+int LayerOf(const ColliderRec* r);
+// True while no layer pair is set to ignore each other (the usual case: no layer lookups).
+bool AllLayersCollide();
+inline bool RecsCollide(const ColliderRec* a, const ColliderRec* b) {
+  return AllLayersCollide() || LayersCollide(LayerOf(a), LayerOf(b));
+}
+// The collider behind a shape Bullet reports (a compound's child, or a static object).
+const ColliderRec* RecOfWrapper(const btCollisionObjectWrapper* w);
+}  // namespace physics_detail
+
+}  // namespace furrow

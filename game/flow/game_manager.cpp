@@ -1,0 +1,517 @@
+#include "game/flow/game_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
+#include "engine/reflect/scene_loader.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/flow/finish_point.h"
+#include "game/flow/notification.h"
+#include "game/platform/analytics.h"
+#include "game/platform/audio_controller.h"
+#include "game/platform/chronel_handler.h"
+#include "game/platform/promova_controller.h"
+#include "game/vehicles/fuel_system.h"
+#include "game/world/arrows.h"
+#include "game/world/vehicle_camera.h"
+
+namespace furrow {
+
+namespace {
+constexpr int kLastLevel = 20;
+
+void SetActive(const Ref<GameObject>& go, bool active) {
+  if (GameObject* g = go.Get()) g->SetActive(active);
+}
+
+Text* FirstTextInChildren(GameObject* go) { return go ? go->GetComponentInChildren<Text>(true) : nullptr; }
+
+// A collider belongs to a trailer when its object or one of its parents carries one.
+bool BelongsToTrailer(Collider* col) {
+  if (!col) return false;
+  Registry& r = Registry::Get();
+  for (Transform* t = col->transform(); t; t = t->parent())
+    for (auto& c : t->gameObject()->Components())
+      if (const TypeInfo* info = r.TypeOf(c.get()); info && info->name == "vx_Kipper") return true;
+  return false;
+}
+}  // namespace
+
+int GameManager::CurrentLevel() { return Settings().GetInt("CurrentLevel"); }
+
+GameObject* GameManager::PlayerObject() const {
+  IVehicleInput* v = activePlayer();
+  return v ? v->game_Object() : nullptr;
+}
+
+void GameManager::PlayClick() { AudioController::instance()->PlayOnButtonClick(); }
+
+// ---------------------------------------------------------------- lifecycle
+
+void GameManager::Awake() { instance = Ref<GameManager>(this); }
+
+void GameManager::OnEnable() {
+  LogSceneEvent("GAME_SCENE_SCREEN_ENTER", "_SCREEN", "ENTER");
+}
+
+void GameManager::OnDisable() {
+  LogSceneEvent("GAME_SCENE_SCREEN_EXIT", "_SCREEN", "EXIT");
+}
+
+void GameManager::OnApplicationQuit() {
+  LogSceneEvent("GAME_SCENE_SCREEN_APPLICATION_QUIT", "_SCREEN_APPLICATION_QUIT", "QUIT");
+}
+
+void GameManager::LogSceneEvent(const std::string& param, const std::string& levelSuffix, const std::string& levelParam) {
+  std::string l = std::to_string(CurrentLevel());
+  Analytics::LogEvent("GAME_SCENE_SCREEN", param, 1);
+  Analytics::LogEvent("GAME_SCENE_LEVEL_" + l + levelSuffix, levelParam, 1);
+}
+
+void GameManager::Start() {
+  Time::set_timeScale(1);
+  if (levelDescriptionPanel) ShowLevelDescription();
+  else showGameplay();
+  StartLevel();
+  checktaskStatus();
+  checkDetachingStatus();
+  StartCoroutine(DelayedCheckEnergy());
+}
+
+Routine GameManager::DelayedCheckEnergy() {
+  co_await WaitForSeconds(1.0f);
+  CheckEnergy();
+}
+
+void GameManager::Update() {
+  if (!Input::GetKeyDown(KeyCode::Back)) return;
+  if (isGamePlay) {
+    ShowPausePanel();
+    CheckEnergy();
+  } else if (isPause || isLevelDescription) {
+    showGameplay();
+  }
+}
+
+// ---------------------------------------------------------------- level play
+
+void GameManager::StartLevel() {
+  level = CurrentLevel() - 1;
+  if (level < 0 || level >= static_cast<int>(levelProperties.size())) {
+    // A level outside the table (a hand-edited save, or "next" after the last level) plays
+    // the nearest one that exists rather than crashing.
+    int fixed = std::clamp(level, 0, std::max(0, static_cast<int>(levelProperties.size()) - 1));
+    Log::Warning("level " + std::to_string(level + 1) + " is not in the level table; playing level " +
+                 std::to_string(fixed + 1));
+    level = fixed;
+    Settings().SetInt("CurrentLevel", level + 1);
+  }
+  if (levelProperties.empty()) {
+    Log::Error("the gameplay scene has no level table");
+    return;
+  }
+  leveldata = levelProperties[static_cast<size_t>(level)];
+  levelTime = static_cast<float>(leveldata.levelTime);
+
+  if (GameObject* d = levelDescriptionPanel.Get())
+    if (Transform* c = d->transform()->GetChild(1))
+      if (auto* t = c->GetComponent<Text>()) t->text = leveldata.LevelDiscription;
+  if (Text* t = FirstTextInChildren(progressbar.Get())) t->text = leveldata.LevelDiscription;
+
+  int p = leveldata.Player;
+  GameObject* templ = p >= 0 && p < static_cast<int>(vehciles.size()) ? vehciles[static_cast<size_t>(p)].Get() : nullptr;
+  if (!templ) {
+    Log::Error("level " + std::to_string(level + 1) + " names vehicle " + std::to_string(p) + ", which does not exist");
+    return;
+  }
+  GameObject* vehicle = Instantiate(templ);
+  ActivePlayer = Ref<Component>(dynamic_cast<Component*>(vehicle->GetComponent<IVehicleInput>()));
+  if (IVehicleInput* v = activePlayer()) v->game_Object()->SetActive(true);
+  else vehicle->SetActive(true);
+
+  if (auto* cam = dynamic_cast<vx_VehicleCamera*>(vehicleCamera.Get())) cam->changeTarget(vehicle->transform());
+  // An empty tank stops the tractor; the player is told how to get going again.
+  if (auto* tank = vehicle->GetComponent<FuelSystem>())
+    tank->onFuelEnded += [] { Notification::Note("Out of fuel! Press FUEL to fill the tank and drive on."); };
+  if (Transform* start = leveldata.startPostion.Get())
+    Notification::SetTransformValues(vehicle->transform(), Notification::GetTransformValues(start));
+
+  NextCheckPoint();
+  ExtraFunctions(level);
+}
+
+void GameManager::NextCheckPoint() {
+  const auto& points = *leveldata.CheckPoints;
+  if (incr == static_cast<int>(points.size())) {
+    showlevelComplete();
+    return;
+  }
+  if (incr > static_cast<int>(points.size())) return;  // already complete
+  if (!finishPoint) {
+    if (!FinishPoint) {
+      Log::Error("the gameplay scene has no finish-marker template");
+      return;
+    }
+    finishPoint = Ref<GameObject>(Instantiate(FinishPoint.Get(), transform()));
+  }
+  const CheckPoint& cp = points[static_cast<size_t>(incr)];
+  GameObject* marker = finishPoint.Get();
+  if (Transform* at = cp.Point.Get())
+    Notification::SetTransformValues(marker->transform(), Notification::GetTransformValues(at));
+
+  Ref<GameManager> self(this);
+  auto wire = [self](void (GameManager::*m)(Collider*)) {
+    return [self, m](Collider* c) {
+      if (GameManager* g = self.Get()) (g->*m)(c);
+    };
+  };
+  Notification::SetEvents(marker->GetComponent<furrow::FinishPoint>(), wire(&GameManager::FinishPointTriggerEnter),
+                          wire(&GameManager::FinishPointTriggerStay), wire(&GameManager::FinishPointTriggerExit));
+
+  DirectionalArrow::SetTarget(marker->transform(), true);
+  marker->SetActive(cp.isfinishPointActive);
+  if (GameObject* player = PlayerObject())
+    if (Arrow* arrow = player->GetComponentInChildren<Arrow>(true)) arrow->target = Ref<Transform>(marker->transform());
+
+  if (cp.VehicleID != 0) {
+    int id = cp.VehicleID;
+    GameObject* templ = id > 0 && id < static_cast<int>(vehciles.size()) ? vehciles[static_cast<size_t>(id)].Get() : nullptr;
+    if (templ) {
+      GameObject* extra = Instantiate(templ);
+      extraVehile = Ref<GameObject>(extra);
+      if (Transform* at = cp.Point.Get())
+        Notification::SetTransformValues(extra->transform(), Notification::GetTransformValues(at));
+      // Trailers (and their load-loss counter) arrive with the carriers.
+    } else {
+      Log::Warning("checkpoint " + std::to_string(incr + 1) + " names vehicle " + std::to_string(id) + ", which does not exist");
+    }
+  }
+  isFinshPoint = false;
+  ++incr;
+}
+
+Image* GameManager::barhandle() {
+  if (!_barhandle)
+    if (GameObject* bar = progressbar.Get())
+      if (Transform* c = bar->transform()->GetChild(0)) _barhandle = Ref<Image>(c->GetComponent<Image>());
+  return _barhandle.Get();
+}
+
+void GameManager::set_barhandle(Image* image) { _barhandle = Ref<Image>(image); }
+
+void GameManager::UpdateProgressbar(float amount) {
+  if (Image* bar = barhandle()) bar->fillAmount = std::isfinite(amount) ? Mathf::Clamp01(amount) : 0.0f;
+}
+
+void GameManager::OnClickOK() {
+  PlayClick();
+  TimerCocoCall(levelTime);
+  showGameplay();
+}
+
+void GameManager::TimerCocoCall(float delay) { StartCoroutine(Countdown(delay)); }
+
+Routine GameManager::Countdown(float delay) {
+  for (int i = 0; static_cast<float>(i) < delay; ++i) {
+    float remaining = delay - static_cast<float>(i + 1);
+    float minutes = std::trunc(remaining / 60.0f);
+    float seconds = std::trunc(std::fmod(remaining, 60.0f));
+    if (Text* t = TimerText.Get()) t->text = FormatPadded(minutes, 2) + " : " + FormatPadded(seconds, 2);
+    co_await WaitForSeconds(1.0f);
+  }
+  showLevelFailed();
+}
+
+void GameManager::CheckEnergy() {
+  bool available = isEnergyAvailable ? isEnergyAvailable() : true;
+  SetActive(GamePlayAvailableButton, available);
+  SetActive(GamePlayNotAvailableButton, !available);
+  SetActive(GamePlayAvailableButton1, available);
+  SetActive(GamePlayNotAvailableButton1, !available);
+  SetActive(GamePlayAvailableButton2, available);
+  SetActive(GamePlayNotAvailableButton2, !available);
+}
+
+void GameManager::updateCash() {
+  if (Text* t = TotalCash.Get()) t->text = FormatFixed(Settings().GetInt("TotalCash"), 0);
+}
+
+void GameManager::SetActivePanel(bool isgamply, bool ispause, bool islevelDescription, bool islevelcomplete,
+                                 bool islevelfailed, bool isloading, bool iswatchvideo) {
+  SetActive(GamePlayPanel, isgamply);
+  SetActive(PausePanel, ispause);
+  SetActive(levelDescriptionPanel, islevelDescription);
+  SetActive(levelCompletePanel, islevelcomplete);
+  SetActive(levelFailedPanel, islevelfailed);
+  SetActive(loadingPanel, isloading);
+  SetActive(WatchVideoPanel, iswatchvideo);
+  isGamePlay = isgamply;
+  isPause = ispause;
+  isLevelDescription = islevelDescription;
+  SetActive(BackGroundPanel, !isgamply && !islevelDescription);
+}
+
+void GameManager::showGameplay() {
+  SetActivePanel(true, false, false, false, false, false, false);
+  Time::set_timeScale(1);
+}
+
+void GameManager::ShowLevelDescription() { SetActivePanel(false, false, true, false, false, false, false); }
+
+void GameManager::TimeScale(float value) { Time::set_timeScale(value); }
+
+void GameManager::LoadLevelAsync(const std::string& LevelName) { ALLOperation = SceneManager::LoadSceneAsync(LevelName); }
+
+void GameManager::ExtraFunctions(int lvl) {
+  const char* fieldOp = nullptr;
+  switch (lvl) {
+    case 0: case 14: fieldOp = "FullyHarvertedField"; break;
+    case 5: fieldOp = "FullyPloughField"; break;
+    case 9: case 17: fieldOp = "FullySeededField"; break;
+    case 10: case 19: fieldOp = "FullyGrownField"; break;
+    default: break;
+  }
+  if (fieldOp) {
+    if (Behaviour* fm = fieldManager.Get()) Reflect::CallMethod(fm, fieldOp);
+    return;
+  }
+  // The other levels fill the trailer spawned by their first checkpoint; with no trailer
+  // there is nothing to fill.
+  if (!kipper) return;
+}
+
+// ---------------------------------------------------------------- outcome
+
+void GameManager::showlevelComplete() {
+  isLevelComplete = true;
+  if (auto* cam = dynamic_cast<vx_VehicleCamera*>(vehicleCamera.Get())) cam->RotateCam();
+  AudioController::instance()->PlayCelebarationClick();
+  Ref<GameManager> self(this);
+  ChronelHandler::DoDelay(2.0f, [self] {
+    if (GameManager* g = self.Get()) g->CompleteLevelWithAds();
+  });
+  CheckEnergy();
+  ChronelHandler::DoDelay(1.0f, [self] {
+    if (GameManager* g = self.Get()) g->ShowAd();
+  });
+  Analytics::LogEvent("LEVEL_" + std::to_string(CurrentLevel()) + "_COMPLETED", "LEVEL_COMPLETED", 1);
+}
+
+void GameManager::CompleteLevelWithAds() { CompleteLevel(); }
+
+void GameManager::CompleteLevel() {
+  if (GameObject* p = levelCompletePanel.Get(); p && p->activeSelf()) return;
+  int L = CurrentLevel();
+  if (GameObject* p = levelCompletePanel.Get())
+    if (Transform* c = p->transform()->GetChild(0))
+      if (auto* t = c->GetComponent<Text>()) t->text = "REWARD:   " + std::to_string(100 * L);
+  Notification::SetIncrement("TotalCash", 100 * L);
+  updateCash();
+  SetActivePanel(false, false, false, true, false, false, false);
+  int unlocked = Settings().GetInt("UnlockLevel");
+  if (L == unlocked && unlocked != kLastLevel) Settings().SetInt("UnlockLevel", unlocked + 1);
+  Time::set_timeScale(ZeroTime);
+}
+
+void GameManager::DoubleReward() {
+  if (GameObject* b = GameObject::Find("Level2x")) b->SetActive(false);
+  int L = CurrentLevel();
+  if (GameObject* p = levelCompletePanel.Get())
+    if (Transform* c = p->transform()->GetChild(0))
+      if (auto* t = c->GetComponent<Text>()) t->text = "REWARD:   " + std::to_string(200 * L);
+  Notification::SetIncrement("TotalCash", 200 * L);
+  updateCash();
+}
+
+void GameManager::showLevelFailed() {
+  ShowLevelFaild();
+  Ref<GameManager> self(this);
+  ChronelHandler::DoDelay(1.0f, [self] {
+    if (GameManager* g = self.Get()) g->ShowAd();
+  });
+  Analytics::LogEvent("LEVEL_" + std::to_string(CurrentLevel()) + "_FAILED", "LEVEL_FAILED", 1);
+}
+
+void GameManager::ShowLevelFaild() {
+  if (GameObject* p = levelFailedPanel.Get(); p && p->activeSelf() && !isLevelComplete) return;
+  SetActivePanel(false, false, false, false, true, false, false);
+  Time::set_timeScale(ZeroTime);
+  CheckEnergy();
+}
+
+void GameManager::ShowAd() {
+  if (!Ads::IsPhone()) return;
+  if (PromovaController* ads = PromovaController::Instance.Get()) {
+    ads->ShowInterstitialAd();
+    ads->RequestAndLoadInterstitialAd();
+  }
+}
+
+void GameManager::ShowPausePanel() {
+  SetActivePanel(false, true, false, false, false, false, false);
+  Time::set_timeScale(ZeroTime);
+}
+
+void GameManager::showPause() {
+  ShowPausePanel();
+  CheckEnergy();
+}
+
+void GameManager::OnClickPause() {
+  ShowPausePanel();
+  CheckEnergy();
+  PlayClick();
+}
+
+void GameManager::OnClickResume() {
+  showGameplay();
+  PlayClick();
+}
+
+void GameManager::OnClickHome() {
+  PlayClick();
+  LoadLevelAsync("Menu");
+}
+
+void GameManager::OnClickNext() {
+  Notification::SetIncrement("CurrentLevel", 1);
+  LoadLevelAsync("GamePlay");
+}
+
+void GameManager::OnClickRestart() {
+  PlayClick();
+  LoadLevelAsync("GamePlay");
+  Analytics::LogEvent("LEVEL_" + std::to_string(CurrentLevel()) + "_RESTARTED", "LEVEL_RESTARTED", 1);
+}
+
+void GameManager::watchVideo() {
+  SetActivePanel(false, false, false, false, false, false, true);
+  Time::set_timeScale(ZeroTime);
+}
+
+void GameManager::showLoading() { SetActivePanel(false, false, false, false, false, true, false); }
+
+void GameManager::showPanelsWhithAds(std::function<void()> ads, std::function<void()> afterAds) {
+  Time::set_timeScale(ZeroTime);
+  showLoading();
+  ChronelHandler::LoadAdsAysnc(2.0f, std::move(ads), std::move(afterAds));
+}
+
+// ---------------------------------------------------------------- machine and task coordination
+
+void GameManager::CheckDelegateValues() {
+  GameObject* player = PlayerObject();
+  IMachineActions* a = player ? player->GetComponent<IMachineActions>() : nullptr;
+  Actions = Ref<Component>(dynamic_cast<Component*>(a));
+  if (!a) return;
+  AIControllerDelegate = a->AIDelegate();
+  AttachmentDelegate = a->Deattaching();
+  fuelDelegate = a->FuelDelegate();
+  hornDelegate = a->HornDelegate();
+  taskCheckDelegate = a->TaskCheckDelegate();
+  seedChangerDelegate = a->SeedChangerDelegate();
+  storageAmountDelegate = a->StorageAmountDelegate();
+}
+
+void GameManager::checkDetachingStatus() {
+  CheckDelegateValues();
+  if (Button* b = DetachingButton.Get()) b->gameObject()->SetActive(!AttachmentDelegate.empty());
+}
+
+void GameManager::checktaskStatus() {
+  CheckDelegateValues();
+  if (Button* b = taskButton.Get()) b->gameObject()->SetActive(!taskCheckDelegate.empty());
+}
+
+void GameManager::AttachmentMachine() {
+  if (IMachineActions* a = actions(); a && !a->Deattaching().empty()) a->Deattaching()();
+  PlayClick();
+}
+
+void GameManager::StartStopMachine() {
+  if (!taskCheckDelegate.empty()) {
+    isTask = !isTask;
+    taskCheckDelegate();
+  }
+  PlayClick();
+}
+
+void GameManager::SwitchControl() {
+  if (Controls.empty()) return;
+  auto n = static_cast<int>(Controls.size());
+  SetActive(Controls[static_cast<size_t>(switchControlCounter % n)], false);
+  ++switchControlCounter;
+  if (switchControlCounter >= n) switchControlCounter = 0;
+  SetActive(Controls[static_cast<size_t>(switchControlCounter)], true);
+  PlayClick();
+}
+
+void GameManager::OnAttachment() {
+  auto& points = *leveldata.CheckPoints;
+  int active = incr - 1;
+  if (active >= 0 && active < static_cast<int>(points.size()) && points[static_cast<size_t>(active)].isPick) {
+    points[static_cast<size_t>(active)].isPick = false;
+    NextCheckPoint();
+  }
+  // The tutorial's first step reacts to hitching once the tutorial exists.
+}
+
+void GameManager::MaterialCounter() {
+  ++matCounter;
+  if (matCounter > leveldata.CountRequire) showLevelFailed();
+}
+
+void GameManager::WaterTriggerEnter(Collider* col) {
+  if (col && col->gameObject()->CompareTag("Vehicle")) showLevelFailed();
+}
+
+void GameManager::FinishPointTriggerEnter(Collider* col) {
+  if (!BelongsToTrailer(col)) return;
+  isFinish = true;
+  int active = incr - 1;
+  const auto& points = *leveldata.CheckPoints;
+  bool pick = active >= 0 && active < static_cast<int>(points.size()) && points[static_cast<size_t>(active)].isPick;
+  if (!isFinshPoint && !pick) {
+    isFinshPoint = true;
+    m_finishRoutine = StartCoroutine(FinishCheck());
+  }
+}
+
+void GameManager::FinishPointTriggerStay(Collider* col) { isFinish = BelongsToTrailer(col); }
+
+void GameManager::FinishPointTriggerExit(Collider* col) {
+  if (BelongsToTrailer(col)) isFinish = false;
+}
+
+void GameManager::FinishPointWorkCall() { m_finishRoutine = StartCoroutine(FinishCheck()); }
+
+Routine GameManager::FinishCheck() {
+  co_await WaitForSeconds(0.0f);
+  if (isFinish && isFinshPoint) NextCheckPoint();
+  isFinshPoint = false;
+}
+
+void GameManager::OnClickHorn() {
+  if (IMachineActions* a = actions(); a && !a->HornDelegate().empty()) a->HornDelegate()();
+  else if (!hornDelegate.empty()) hornDelegate();
+}
+
+void GameManager::OnClickFuel() {
+  PlayClick();
+  GameObject* player = PlayerObject();
+  if (!player) return;
+  Registry& r = Registry::Get();
+  for (auto& c : player->Components())
+    if (const TypeInfo* info = r.TypeOf(c.get()); info && info->name == "FuelSystem") Reflect::CallMethod(c.get(), "BuyFuel");
+}
+
+void GameManager::OnClickCamera() {
+  PlayClick();
+  if (auto* cam = dynamic_cast<vx_VehicleCamera*>(vehicleCamera.Get())) cam->ChangeCameraView();
+}
+
+}  // namespace furrow

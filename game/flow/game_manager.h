@@ -1,0 +1,179 @@
+// The level controller: runs one level of the gameplay scene (start, checkpoints, countdown,
+// progress, panels), its outcome (rewards, unlocks, pause, navigation) and the coordination
+// of the player's machine with the HUD.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "game/controls/interfaces.h"
+#include "game/flow/delegates.h"
+
+namespace furrow {
+
+class Text;
+class Image;
+class Button;
+class Collider;
+class AsyncOperation;
+class vx_VehicleCamera;
+
+struct CheckPoint {
+  static constexpr bool kIsRecord = true;
+  Ref<Transform> Point;
+  bool isfinishPointActive = false;
+  bool isPick = false;
+  int VehicleID = 0;
+};
+
+struct LevelProperty {
+  static constexpr bool kIsRecord = true;
+  int levelTime = 0;
+  Ref<GameObject> levelVelnar;
+  Ref<Transform> startPostion;
+  // Shared with the level table, as the game's records share their checkpoint array.
+  std::shared_ptr<std::vector<CheckPoint>> CheckPoints = std::make_shared<std::vector<CheckPoint>>();
+  std::string LevelDiscription;
+  int Player = 0;
+  int CountRequire = 0;
+};
+
+class GameManager : public Behaviour {
+ public:
+  using CommonDelgate = furrow::CommonDelgate;
+  using boolReturnDelatage = furrow::boolReturnDelatage;
+
+  static inline Ref<GameManager> instance;
+
+  // --- scene references
+  Ref<GameObject> GamePlayPanel, PausePanel, WatchVideoPanel, levelDescriptionPanel, levelCompletePanel,
+      levelFailedPanel, loadingPanel, Notificationpanel, BackGroundPanel;
+  std::vector<Ref<GameObject>> Controls;
+  Ref<Button> DetachingButton, taskButton;
+  Ref<Text> TotalCash;
+  Ref<GameObject> progressbar;
+  Ref<Component> vehicleCamera;  // the chase camera (vx_VehicleCamera)
+  Ref<GameObject> GamePlayAvailableButton, GamePlayNotAvailableButton, GamePlayAvailableButton1,
+      GamePlayNotAvailableButton1, GamePlayAvailableButton2, GamePlayNotAvailableButton2;
+  Ref<Text> TimerText;
+  Ref<GameObject> FinishPoint;
+  std::vector<Ref<GameObject>> vehciles;
+  std::vector<LevelProperty> levelProperties;
+  Ref<Behaviour> fieldManager;  // the level's fields
+  float ZeroTime = 0;
+
+  // --- run-time state, in declaration order
+  bool isGamePlay = false;
+  bool isPause = false;
+  bool isLevelDescription = false;
+  bool isLevelComplete = false;
+  std::shared_ptr<AsyncOperation> ALLOperation;
+  CommonDelgate AttachmentDelegate, BackDelegate, AIControllerDelegate, seedChangerDelegate, fuelDelegate,
+      hornDelegate, storageAmountDelegate, SaveDataDelegate;
+  boolReturnDelatage taskCheckDelegate;
+  Ref<Image> _barhandle;
+  int switchControlCounter = 0;
+  Ref<Component> ActivePlayer;  // IVehicleInput
+  Ref<Component> Actions;       // IMachineActions
+  bool isTask = false;
+  bool isFinish = false;
+  bool isFinshPoint = true;
+  float levelTime = 0;
+  int level = 0;
+  LevelProperty leveldata;
+  Ref<GameObject> finishPoint;
+  Ref<GameObject> extraVehile;
+  Ref<Behaviour> kipper;
+  int incr = 0;
+  int matCounter = 0;
+
+  // Energy gate of the play buttons; until the energy meter exists, energy is always there.
+  static inline std::function<bool()> isEnergyAvailable = [] { return true; };
+
+  IVehicleInput* activePlayer() const { return dynamic_cast<IVehicleInput*>(ActivePlayer.Get()); }
+  IMachineActions* actions() const { return dynamic_cast<IMachineActions*>(Actions.Get()); }
+
+  // --- lifecycle
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnApplicationQuit() override;
+
+  // --- level play
+  void StartLevel();
+  void NextCheckPoint();
+  void UpdateProgressbar(float amount);
+  Image* barhandle();
+  void set_barhandle(Image* image);
+  void TimerCocoCall(float delay);
+  void OnClickOK();
+  void CheckEnergy();
+  void updateCash();
+  void SetActivePanel(bool isgamply, bool ispause, bool islevelDescription, bool islevelcomplete, bool islevelfailed,
+                      bool isloading, bool iswatchvideo);
+  void showGameplay();
+  void ShowLevelDescription();
+  void TimeScale(float value);
+  void LoadLevelAsync(const std::string& LevelName);
+  void ExtraFunctions(int level);
+
+  // --- outcome
+  void showlevelComplete();
+  void CompleteLevelWithAds();
+  void CompleteLevel();
+  void DoubleReward();
+  void showLevelFailed();
+  void ShowLevelFaild();
+  void ShowAd();
+  void ShowPausePanel();
+  void showPause();
+  void OnClickPause();
+  void OnClickResume();
+  void OnClickHome();
+  void OnClickNext();
+  void OnClickRestart();
+  void watchVideo();
+  void showLoading();
+  void showPanelsWhithAds(std::function<void()> Ads, std::function<void()> afterAds);
+
+  // --- machine and task coordination
+  void CheckDelegateValues();
+  void checkDetachingStatus();
+  void checktaskStatus();
+  void AttachmentMachine();
+  void StartStopMachine();
+  void SwitchControl();
+  void OnAttachment();
+  void MaterialCounter();
+  void WaterTriggerEnter(Collider* col);
+  void FinishPointTriggerEnter(Collider* col);
+  void FinishPointTriggerStay(Collider* col);
+  void FinishPointTriggerExit(Collider* col);
+  void FinishPointWorkCall();
+
+  // --- HUD buttons of this game
+  void OnClickHorn();    // the vehicle's horn slot
+  void OnClickFuel();    // fills the vehicle's tank
+  void OnClickCamera();  // the chase camera's next view
+
+  // The player's vehicle object, or null.
+  GameObject* PlayerObject() const;
+  // Number of the level being played (1-based "CurrentLevel").
+  static int CurrentLevel();
+
+ private:
+  Routine Countdown(float delay);
+  Routine FinishCheck();
+  Routine DelayedCheckEnergy();
+  void PlayClick();
+  void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);
+  uint64_t m_finishRoutine = 0;
+};
+
+void RegisterFlowTypes();
+
+}  // namespace furrow

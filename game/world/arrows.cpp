@@ -1,0 +1,25 @@
+#include "game/world/arrows.h"
+
+#include "game/flow/notification.h"
+
+namespace furrow {
+
+void DirectionalArrow::SetTarget(Transform* _target, bool _isAnimate) {
+  DirectionalArrow* a = Instance();
+  a->target = Ref<Transform>(_target);
+  if (_target) {
+    Notification::SetTransformValues(a->transform(), Notification::GetTransformValues(_target));
+    a->transform()->set_position(a->transform()->position() + Vector3::up() * 2.0f);
+  }
+  if (Behaviour* anim = a->animator.Get()) anim->set_enabled(_isAnimate);
+}
+
+void DirectionalArrow::Update() {
+  if (Transform* t = target.Get()) transform()->LookAt(t->position(), Vector3::up());
+}
+
+void Arrow::Update() {
+  if (Transform* t = target.Get()) transform()->LookAt(t->position(), Vector3::up());
+}
+
+}  // namespace furrow

@@ -1,0 +1,25 @@
+// Guidance arrows: one in the world hovering over the current checkpoint, and one on each
+// vehicle turning to face it.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "game/controls/singleton.h"
+
+namespace furrow {
+
+class DirectionalArrow : public Singleton<DirectionalArrow> {
+ public:
+  Ref<Transform> target;
+  Ref<Behaviour> animator;  // the arrow's bobbing, on while a target is animated
+  static void SetTarget(Transform* _target, bool _isAnimate);
+  void Update() override;
+};
+
+class Arrow : public Behaviour {
+ public:
+  Ref<Transform> target;
+  void SetTarget(Transform* _target) { target = Ref<Transform>(_target); }
+  void Update() override;
+};
+
+}  // namespace furrow

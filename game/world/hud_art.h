@@ -1,0 +1,17 @@
+// The interface's drawn shapes, made in code: a rounded panel for 9-slicing, a steering
+// wheel and a dot, registered by name ("RoundedPanel", "SteeringWheel", "Dot").
+#pragma once
+
+#include <memory>
+
+#include "engine/render/texture.h"
+
+namespace furrow {
+
+namespace HudArt {
+std::shared_ptr<Texture2D> RoundedPanel(int size = 64, float radius = 20);
+std::shared_ptr<Texture2D> SteeringWheel(int size = 256);
+void Register();
+}  // namespace HudArt
+
+}  // namespace furrow

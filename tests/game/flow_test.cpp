@@ -1,0 +1,239 @@
+#include "engine/input/input.h"
+#include "flow_fixture.h"
+#include "game/flow/notification.h"
+
+using namespace furrow;
+using namespace furrow::test;
+
+TEST_F(FlowTest, StartShowsBriefingSpawnsVehicleAtStartAndPlacesMarker) {
+  Build({{125, 2}});
+  engine.Frame(0.02f);
+  EXPECT_TRUE(gm->levelDescriptionPanel->activeSelf());
+  EXPECT_FALSE(gm->GamePlayPanel->activeSelf());
+  EXPECT_EQ(description->text, "Task 1");
+  GameObject* v = gm->PlayerObject();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->transform()->position(), (Vector3{1, 0, 2}));
+  EXPECT_EQ(gm->incr, 1);
+  ASSERT_TRUE(gm->finishPoint);
+  EXPECT_TRUE(gm->finishPoint->activeSelf());
+  EXPECT_FALSE(gm->isFinshPoint);
+  EXPECT_TRUE(Analytics::Logged("GAME_SCENE_LEVEL_1_SCREEN"));
+}
+
+TEST_F(FlowTest, CountdownTextsAndFailure) {
+  Build({{125, 1}});
+  engine.Frame(0.02f);
+  gm->OnClickOK();
+  EXPECT_EQ(timer->text, "02 : 04");
+  EXPECT_TRUE(gm->GamePlayPanel->activeSelf());
+  Run(1.0f);
+  EXPECT_EQ(timer->text, "02 : 03");
+  Run(123.0f);
+  EXPECT_EQ(timer->text, "00 : 00");
+  EXPECT_FALSE(gm->levelFailedPanel->activeSelf());
+  Run(1.1f);
+  EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_TRUE(Analytics::Logged("LEVEL_1_FAILED"));
+}
+
+TEST_F(FlowTest, ShortAndZeroCountdowns) {
+  Build({{1, 1}});
+  engine.Frame(0.02f);
+  gm->TimerCocoCall(1);
+  EXPECT_EQ(timer->text, "00 : 00");
+  Run(0.9f);
+  EXPECT_FALSE(gm->levelFailedPanel->activeSelf());
+  Run(0.2f);
+  EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
+  Time::set_timeScale(1);
+  gm->levelFailedPanel->SetActive(false);
+  gm->TimerCocoCall(0);
+  EXPECT_TRUE(gm->levelFailedPanel->activeSelf()) << "a zero countdown fails as it starts";
+}
+
+TEST_F(FlowTest, PauseHoldsTheCountdownAndBackKeyResumes) {
+  Build({{10, 1}});
+  engine.Frame(0.02f);
+  gm->OnClickOK();
+  gm->OnClickPause();
+  EXPECT_TRUE(gm->PausePanel->activeSelf());
+  EXPECT_TRUE(gm->BackGroundPanel->activeSelf());
+  Run(30.0f);
+  EXPECT_EQ(timer->text, "00 : 09");
+  Input::SetKey(KeyCode::Back, true);
+  engine.Frame(0.02f);
+  Input::BeginFrame();
+  Input::SetKey(KeyCode::Back, false);
+  EXPECT_TRUE(gm->GamePlayPanel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(FlowTest, BackKeyOnBriefingShowsGameplayWithoutCountdown) {
+  Build({{10, 1}});
+  engine.Frame(0.02f);
+  Input::SetKey(KeyCode::Back, true);
+  engine.Frame(0.02f);
+  Input::BeginFrame();
+  Input::SetKey(KeyCode::Back, false);
+  EXPECT_TRUE(gm->isGamePlay);
+  Run(12.0f);
+  EXPECT_FALSE(gm->levelFailedPanel->activeSelf()) << "no countdown runs";
+  EXPECT_EQ(timer->text, "");
+}
+
+TEST_F(FlowTest, PanelSwitchTable) {
+  Build({{10, 1}});
+  struct Case {
+    bool flags[7];
+    bool background;
+  } cases[] = {
+      {{true, false, false, false, false, false, false}, false},
+      {{false, true, false, false, false, false, false}, true},
+      {{false, false, true, false, false, false, false}, false},
+      {{false, false, false, true, false, false, false}, true},
+      {{false, false, false, false, true, false, false}, true},
+      {{false, false, false, false, false, true, false}, true},
+      {{false, false, false, false, false, false, true}, true},
+      {{true, false, true, false, false, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    const bool* f = c.flags;
+    gm->SetActivePanel(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+    EXPECT_EQ(gm->GamePlayPanel->activeSelf(), f[0]);
+    EXPECT_EQ(gm->PausePanel->activeSelf(), f[1]);
+    EXPECT_EQ(gm->levelDescriptionPanel->activeSelf(), f[2]);
+    EXPECT_EQ(gm->levelCompletePanel->activeSelf(), f[3]);
+    EXPECT_EQ(gm->levelFailedPanel->activeSelf(), f[4]);
+    EXPECT_EQ(gm->loadingPanel->activeSelf(), f[5]);
+    EXPECT_EQ(gm->WatchVideoPanel->activeSelf(), f[6]);
+    EXPECT_EQ(gm->BackGroundPanel->activeSelf(), c.background);
+    EXPECT_EQ(gm->isGamePlay, f[0]);
+    EXPECT_EQ(gm->isPause, f[1]);
+    EXPECT_EQ(gm->isLevelDescription, f[2]);
+  }
+}
+
+TEST_F(FlowTest, LevelWithoutCheckpointsCompletesWithRewardAfterTwoSeconds) {
+  Build({{100, 0}});
+  engine.Frame(0.02f);
+  EXPECT_TRUE(gm->isLevelComplete);
+  EXPECT_TRUE(Analytics::Logged("LEVEL_1_COMPLETED"));
+  Run(1.9f);
+  EXPECT_FALSE(gm->levelCompletePanel->activeSelf());
+  Run(0.2f);
+  EXPECT_TRUE(gm->levelCompletePanel->activeSelf());
+  EXPECT_EQ(reward->text, "REWARD:   100");
+  EXPECT_EQ(settings.GetInt("TotalCash"), 100);
+  EXPECT_EQ(settings.GetInt("UnlockLevel"), 2);
+  EXPECT_EQ(cash->text, "100");
+  gm->CompleteLevel();
+  EXPECT_EQ(settings.GetInt("TotalCash"), 100) << "a second call while the panel shows pays nothing";
+  gm->DoubleReward();
+  EXPECT_EQ(reward->text, "REWARD:   200");
+  EXPECT_EQ(settings.GetInt("TotalCash"), 300);
+  EXPECT_FALSE(gm->levelCompletePanel->transform()->GetChild(1)->gameObject()->activeSelf()) << "Level2x hides";
+}
+
+TEST_F(FlowTest, RewardsAndUnlocksAcrossLevels) {
+  struct Case {
+    int level, unlocked;
+    int cash, unlockedAfter;
+  } cases[] = {{1, 1, 100, 2}, {19, 19, 1900, 20}, {20, 20, 2000, 20}, {3, 7, 300, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    settings.DeleteAll();
+    std::vector<std::pair<int, int>> levels(20, {100, 1});
+    Build(levels, c.level, c.unlocked);
+    engine.Frame(0.02f);
+    gm->CompleteLevel();
+    EXPECT_EQ(settings.GetInt("TotalCash"), c.cash);
+    EXPECT_EQ(settings.GetInt("UnlockLevel"), c.unlockedAfter);
+    Object::Destroy(gm->gameObject());
+    engine.Frame(0.02f);
+    Time::set_timeScale(1);
+  }
+}
+
+TEST_F(FlowTest, NextRaisesLevelAndLevelOutsideTableIsClamped) {
+  Build({{100, 1}, {100, 1}});
+  engine.Frame(0.02f);
+  gm->OnClickNext();
+  EXPECT_EQ(settings.GetInt("CurrentLevel"), 2);
+  settings.SetInt("CurrentLevel", 21);
+  gm->incr = 0;
+  gm->StartLevel();
+  EXPECT_EQ(gm->level, 1) << "past the last record plays the last one";
+  EXPECT_EQ(settings.GetInt("CurrentLevel"), 2);
+}
+
+TEST_F(FlowTest, LoadLossFailsAfterToleratedCount) {
+  Build({{100, 1}});
+  engine.Frame(0.02f);
+  gm->leveldata.CountRequire = 0;
+  gm->MaterialCounter();
+  EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
+}
+
+TEST_F(FlowTest, ControlLayoutsWrapAndMachineButtonsFollowSlots) {
+  Build({{100, 1}});
+  auto* detach = Child(nullptr, "Detach")->AddComponent<Button>();
+  auto* task = Child(nullptr, "Task")->AddComponent<Button>();
+  gm->DetachingButton = Ref<Button>(detach);
+  gm->taskButton = Ref<Button>(task);
+  engine.Frame(0.02f);
+  EXPECT_FALSE(detach->gameObject()->activeSelf());
+  EXPECT_FALSE(task->gameObject()->activeSelf());
+  auto* v = gm->PlayerObject()->GetComponent<StandInVehicle>();
+  int worked = 0;
+  v->task += [&] {
+    ++worked;
+    return true;
+  };
+  gm->checktaskStatus();
+  EXPECT_TRUE(task->gameObject()->activeSelf());
+  gm->StartStopMachine();
+  EXPECT_EQ(worked, 1);
+  EXPECT_TRUE(gm->isTask);
+  for (int i = 0; i < 3; ++i) gm->SwitchControl();
+  EXPECT_EQ(gm->switchControlCounter, 0);
+  EXPECT_TRUE(gm->Controls[0]->activeSelf());
+  EXPECT_FALSE(gm->Controls[2]->activeSelf());
+}
+
+TEST_F(FlowTest, NoticesAndIncrements) {
+  Build({{100, 1}});
+  engine.Frame(0.02f);
+  Notification::SetIncrement("Fresh", 5);
+  EXPECT_EQ(settings.GetInt("Fresh"), 5);
+  Notification::SetIncrement("FreshF", 0.5f);
+  EXPECT_FLOAT_EQ(settings.GetFloat("FreshF"), 0.5f);
+  EXPECT_EQ(Notification::GetEnumIndex(ProductNames::Null), 5);
+  int ran = 0;
+  Notification::Note("Go on", Callable<void()>([&] { ++ran; }));
+  GameObject* panel = Notification::panel();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(panel->transform()->GetChild(0)->GetChild(1)->GetComponent<Text>()->text, "Go on");
+  EXPECT_TRUE(noticeAction->gameObject()->activeSelf());
+  Notification::Note("Plain now");
+  EXPECT_FALSE(noticeAction->gameObject()->activeSelf());
+  noticeAction->onClick.Invoke();
+  EXPECT_EQ(ran, 1) << "the action survives a plain note";
+  noticeAction->onClick.Invoke();
+  EXPECT_EQ(ran, 1) << "and runs once";
+  auto* a = Child(nullptr, "a");
+  auto* b = Child(nullptr, "b");
+  b->SetActive(false);
+  Notification::SetActiveOther(a, b);
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_TRUE(b->activeSelf());
+  TransfromObj t;
+  t.position = {1, 2, 3};
+  t.rotation = {0, 90, 0};
+  Notification::SetTransformValues(a->transform(), t);
+  TransfromObj back = Notification::GetTransformValues(a->transform());
+  EXPECT_NEAR(back.position.y, 2, 1e-5);
+  EXPECT_NEAR(back.rotation.y, 90, 1e-3);
+  EXPECT_TRUE(std::isinf(Notification::Rateof(0)));
+}

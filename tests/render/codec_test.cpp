@@ -1,0 +1,115 @@
+// Render components in content JSON: shapes, materials and textures by spec or name, and
+// clear messages for bad data.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/reflect/registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_assets.h"
+#include "engine/render/render_codecs.h"
+#include "engine/render/render_types.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace furrow {
+namespace {
+
+class CodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterRenderTypes();
+    RenderAssets::Clear();
+  }
+  void TearDown() override { RenderAssets::Clear(); }
+  template <class T>
+  T* Load(const char* json) {
+    auto* go = new GameObject("Thing");
+    T* c = go->AddComponent<T>();
+    LoadContext ctx("test.json");
+    Reflect::ComponentFromJson(c, Json::parse(json), ctx);
+    return c;
+  }
+  Engine engine;
+};
+
+TEST_F(CodecTest, MeshFilterBuildsAShapeAndEqualSpecsShareIt) {
+  auto* a = Load<MeshFilter>(R"({"mesh": {"shape": "box", "size": [2, 1, 4]}})");
+  auto* b = Load<MeshFilter>(R"({"mesh": {"shape": "box", "size": [2, 1, 4]}})");
+  ASSERT_NE(a->sharedMesh, nullptr);
+  EXPECT_EQ(a->sharedMesh.get(), b->sharedMesh.get()) << "shared, so they batch";
+  EXPECT_NEAR(a->sharedMesh->bounds().extents.z, 2, 1e-5f);
+  Json back = Reflect::ComponentToJson(a);
+  EXPECT_EQ(back["mesh"]["shape"], "box");
+}
+
+TEST_F(CodecTest, NamedMaterialsAreSharedByEveryReference) {
+  auto* a = Load<MeshRenderer>(R"({"materials": [{"name": "Road", "color": "#808080", "blend": "cutout",
+                                    "texture": {"procedural": "checker", "size": 8, "cells": 2}}]})");
+  auto* b = Load<MeshRenderer>(R"({"material": "Road"})");
+  ASSERT_EQ(a->materials.size(), 1u);
+  EXPECT_EQ(a->sharedMaterial().get(), b->sharedMaterial().get());
+  EXPECT_EQ(a->sharedMaterial()->blend, BlendMode::Cutout);
+  ASSERT_NE(a->sharedMaterial()->mainTexture, nullptr);
+  EXPECT_EQ(a->sharedMaterial()->mainTexture->width(), 8);
+  EXPECT_EQ(Reflect::ComponentToJson(b)["material"], "Road");
+}
+
+TEST_F(CodecTest, CameraTargetTextureIsNamedAndShared) {
+  auto* cam = Load<Camera>(R"({"orthographic": true, "clearFlags": "SolidColor",
+                               "targetTexture": {"name": "Minimap", "width": 256, "height": 256}})");
+  EXPECT_TRUE(cam->orthographic);
+  EXPECT_EQ(cam->clearFlags, CameraClearFlags::SolidColor);
+  ASSERT_NE(cam->targetTexture, nullptr);
+  EXPECT_EQ(RenderAssets::FindRenderTexture("Minimap"), cam->targetTexture);
+}
+
+TEST_F(CodecTest, SpriteRendererReadsItsSpriteAndTint) {
+  auto* s = Load<SpriteRenderer>(R"({"sprite": {"texture": {"procedural": "cropPlant", "width": 16, "height": 32},
+                                     "pivot": [0.5, 0]}, "color": [1, 0.9, 0.2], "billboard": "Vertical"})");
+  ASSERT_NE(s->sprite, nullptr);
+  EXPECT_EQ(s->sprite->texture->height(), 32);
+  EXPECT_EQ(s->billboard, SpriteBillboard::Vertical);
+  EXPECT_FLOAT_EQ(s->color.b, 0.2f);
+}
+
+struct BadCase {
+  const char* json;
+  const char* message;  // a part of the error
+};
+
+class BadContent : public CodecTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadContent, FailsWithTheFileThePathAndWhatWasExpected) {
+  auto* go = new GameObject("Thing");
+  auto* r = go->AddComponent<MeshRenderer>();
+  auto* f = go->AddComponent<MeshFilter>();
+  Json j = Json::parse(GetParam().json);
+  LoadContext ctx("farm.json");
+  try {
+    if (j.contains("mesh")) Reflect::ComponentFromJson(f, j, ctx);
+    else Reflect::ComponentFromJson(r, j, ctx);
+    FAIL() << "accepted " << GetParam().json;
+  } catch (const LoadError& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("farm.json"), std::string::npos) << what;
+    EXPECT_NE(what.find(GetParam().message), std::string::npos) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContent,
+    ::testing::Values(BadCase{R"({"mesh": {"shape": "teapot"}})", "expected one of box"},
+                      BadCase{R"({"mesh": {"shape": "box", "size": [1, -1, 1]}})", "positive"},
+                      BadCase{R"({"mesh": {"shape": "sphere", "segments": 100000}})", "segments"},
+                      BadCase{R"({"mesh": {"shape": "box", "colour": [1, 0, 0]}})", "unknown key"},
+                      BadCase{R"({"mesh": "NoSuchMesh"})", "no mesh named"},
+                      BadCase{R"({"material": "Nowhere"})", "no material named"},
+                      BadCase{R"({"material": {"blend": "glass"}})", "expected one of opaque"},
+                      BadCase{R"({"material": {"smoothness": 3}})", "smoothness"},
+                      BadCase{R"({"material": {"texture": {"file": "../../etc/passwd"}}})", "inside the content folder"},
+                      BadCase{R"({"material": {"texture": {"file": "/etc/passwd"}}})", "inside the content folder"},
+                      BadCase{R"({"material": {"texture": {"file": "textures/missing.png"}}})", "cannot read"},
+                      BadCase{R"({"material": {"splat": [{}, {}, {}, {}, {}]}})", "up to 4"}));
+
+}  // namespace
+}  // namespace furrow
