@@ -17,6 +17,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/scene_loader.h"
 #include "game/flow/game_manager.h"
+#include "game/platform/ad_overlay.h"
 #include "game/platform/ad_service.h"
 #include "game/platform/analytics.h"
 
@@ -42,6 +43,12 @@ std::string ContentDir() {
   if (std::filesystem::exists(FURROW_CONTENT_DIR)) return FURROW_CONTENT_DIR;
 #endif
   return "content";
+}
+
+// "failed", "completed" or "playing".
+std::string Outcome(const GameManager& gm) {
+  if (gm.levelFailedPanel && gm.levelFailedPanel->activeSelf()) return "failed";
+  return gm.isLevelComplete ? "completed" : "playing";
 }
 
 }  // namespace
@@ -79,7 +86,6 @@ int main(int argc, char** argv) {
   store.Open((std::filesystem::path(dataDir) / SettingsFileName).string());
   InstallSettings(&store);
   Analytics::Open((std::filesystem::path(dataDir) / "events.jsonl").string());
-  if (opt.platform == "phone") Ads::UseSimulatedPhone();
   // As the level selection does: a first run starts at level 1 with level 1 unlocked.
   if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);
   if (!store.HasKey("UnlockLevel")) store.SetInt("UnlockLevel", 1);
@@ -99,6 +105,10 @@ int main(int argc, char** argv) {
     try {
       Content::LoadProjectSettings();
       if (!runtime.Start(error)) throw LoadError(error);
+      if (opt.platform == "phone") {
+        Ads::UseSimulatedPhone();
+        AdOverlay::Install();
+      }
       sceneName = opt.scene.empty() ? runtime.FirstScene() : opt.scene;
       engine.ActivateSceneNow(BuildSceneFromFile(sceneName));
     } catch (const LoadError& e) {
@@ -108,16 +118,20 @@ int main(int argc, char** argv) {
       return 1;
     }
 
+    bool autoStarted = false;
+    double outcomeSeconds = -1;
     auto start = std::chrono::steady_clock::now();
     auto last = start;
     const float headlessFrame = 1.0f / 60.0f;
-    // A run limited by game time still ends if the game holds time at zero.
-    const double frameCap = opt.seconds >= 0 ? opt.seconds * 60.0 * 20.0 + 600.0 : -1.0;
+    // A run limited by game time still ends when the game holds time at zero (a panel
+    // waiting for a player) for ten seconds of frames.
+    long long heldFrames = 0;
     while (!engine.QuitRequested()) {
       if (opt.frames >= 0 && facts.frames >= opt.frames) break;
       if (opt.seconds >= 0 && engine.time().time >= opt.seconds - 1e-6) break;
-      if (frameCap >= 0 && facts.frames >= frameCap) {
-        Log::Warning("game time stood still; stopping the run");
+      heldFrames = Time::timeScale() == 0.0f ? heldFrames + 1 : 0;
+      if (opt.seconds >= 0 && heldFrames > 600) {
+        Log::Info("game time is held (a panel is waiting for a player); ending the run");
         break;
       }
       float dt = headlessFrame;
@@ -132,14 +146,23 @@ int main(int argc, char** argv) {
       engine.Frame(dt);
       runtime.EndFrame();
       ++facts.frames;
+      if (GameManager* gm = GameManager::instance.Get()) {
+        // With nobody to tap START, a headless run without a script starts the level itself.
+        if (opt.headless && script.empty() && gm->isLevelDescription && !autoStarted) {
+          gm->OnClickOK();
+          autoStarted = true;
+        }
+        std::string now = Outcome(*gm);
+        if (now != "playing" && outcomeSeconds < 0) outcomeSeconds = engine.time().time;
+      }
     }
     facts.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     facts.gameSeconds = engine.time().time;
     facts.scene = engine.activeScene() ? engine.activeScene()->name() : sceneName;
     if (GameManager* gm = GameManager::instance.Get()) {
       extra["level"] = GameManager::CurrentLevel();
-      bool failed = gm->levelFailedPanel && gm->levelFailedPanel->activeSelf();
-      extra["outcome"] = failed ? "failed" : (gm->isLevelComplete ? "completed" : "playing");
+      extra["outcome"] = Outcome(*gm);
+      extra["outcome_seconds"] = outcomeSeconds >= 0 ? nlohmann::ordered_json(outcomeSeconds) : nullptr;
       extra["checkpoint"] = gm->incr;
       extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
     }

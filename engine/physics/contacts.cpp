@@ -20,6 +20,8 @@ namespace {
 // Bullet keeps points up to a couple of centimetres apart; closer than this counts as touching.
 constexpr float kContactOffset = 0.01f;
 constexpr int kMaxContactsPerPair = 16;
+// How far a body collider may move before its list of nearby static triggers is gathered anew.
+constexpr float kNearMargin = 0.5f;
 
 ColliderRec* RecOfManifold(const btCollisionObject* o, int index) {
   if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRec*>(o->getUserPointer());
@@ -107,7 +109,17 @@ void PhysicsWorld::Impl::GatherContacts() {
     if (!gridUsed) continue;
     for (ColliderRec* r : b->solids) refresh(r);
     auto query = [&](ColliderRec* r) {
-      grid.Query(r->aabb, [&](ColliderRec* s, const WorldShape& shape) {
+      const Aabb& box = r->aabb;
+      const Aabb& near = r->gridNearBox;
+      bool inside = box.min.x >= near.min.x && box.min.y >= near.min.y && box.min.z >= near.min.z &&
+                    box.max.x <= near.max.x && box.max.y <= near.max.y && box.max.z <= near.max.z;
+      if (!inside || r->gridNearRevision != grid.Revision()) {
+        const Vector3 margin{kNearMargin, kNearMargin * 0.5f, kNearMargin};
+        r->gridNearBox = {box.min - margin, box.max + margin};
+        grid.Collect(r->gridNearBox, r->gridNear);
+        r->gridNearRevision = grid.Revision();
+      }
+      grid.VisitListed(r->gridNear, box, [&](ColliderRec* s, const WorldShape& shape) {
         if (RecsCollide(r, s) && Overlap(shape, r->world)) AddTouch(s, r, true, nullptr);
       });
     };

@@ -95,13 +95,26 @@ float SqDistSegmentBox(const WorldShape& box, const Vector3& a, const Vector3& b
 bool BoxBox(const WorldShape& A, const WorldShape& B) {
   float R[3][3], absR[3][3];
   const float eps = 1e-6f;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      R[i][j] = Vector3::Dot(A.axis[i], B.axis[j]);
-      absR[i][j] = std::fabs(R[i][j]) + eps;
-    }
   Vector3 d = B.center - A.center;
-  float t[3] = {Vector3::Dot(d, A.axis[0]), Vector3::Dot(d, A.axis[1]), Vector3::Dot(d, A.axis[2])};
+  float t[3];
+  if (A.aligned) {
+    // A box along the world's axes (a field tile): the rotation between them is B's own.
+    for (int i = 0; i < 3; ++i) {
+      t[i] = d[i];
+      for (int j = 0; j < 3; ++j) {
+        R[i][j] = B.axis[j][i];
+        absR[i][j] = std::fabs(R[i][j]) + eps;
+      }
+    }
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      t[i] = Vector3::Dot(d, A.axis[i]);
+      for (int j = 0; j < 3; ++j) {
+        R[i][j] = Vector3::Dot(A.axis[i], B.axis[j]);
+        absR[i][j] = std::fabs(R[i][j]) + eps;
+      }
+    }
+  }
   const Vector3& a = A.half;
   const Vector3& b = B.half;
   for (int i = 0; i < 3; ++i) {
@@ -133,10 +146,17 @@ WorldShape WorldShape::MakeBox(const Pose& pose, const Vector3& half) {
   WorldShape s;
   s.kind = Box;
   s.center = pose.p;
-  s.axis[0] = pose.q * Vector3::right();
-  s.axis[1] = pose.q * Vector3::up();
-  s.axis[2] = pose.q * Vector3::forward();
   s.half = half;
+  const Quaternion& q = pose.q;
+  s.aligned = q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+  if (s.aligned) return s;
+  // The rotation's matrix columns, straight from the quaternion.
+  float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  s.axis[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  s.axis[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  s.axis[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
   return s;
 }
 
@@ -182,7 +202,7 @@ Aabb AabbOf(const WorldShape& s) {
 bool Overlap(const WorldShape& s, const WorldShape& t) {
   using K = WorldShape::Kind;
   if (s.kind > t.kind) return Overlap(t, s);
-  if (s.kind == K::Box && t.kind == K::Box) return BoxBox(s, t);
+  if (s.kind == K::Box && t.kind == K::Box) return t.aligned && !s.aligned ? BoxBox(t, s) : BoxBox(s, t);
   if (s.kind == K::Box && t.kind == K::Sphere) return SqDistPointBox(s, t.center) <= t.radius * t.radius;
   if (s.kind == K::Box && t.kind == K::Capsule) return SqDistSegmentBox(s, t.a, t.b) <= t.radius * t.radius;
   if (s.kind == K::Sphere && t.kind == K::Sphere) {

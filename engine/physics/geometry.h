@@ -36,6 +36,7 @@ struct WorldShape {
   Vector3 center;
   Vector3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box axes (unit)
   Vector3 half;                                         // box half extents
+  bool aligned = true;                                  // box axes are the world's
   float radius = 0.0f;                                  // sphere and capsule
   Vector3 a, b;                                         // capsule segment ends
 

@@ -26,6 +26,7 @@ int TriggerGrid::Insert(ColliderRec* owner, const WorldShape& shape) {
   m_hot[static_cast<size_t>(i)] = Hot{AabbOf(shape), 0};
   Link(i);
   ++m_count;
+  ++m_revision;
   return i;
 }
 
@@ -34,6 +35,7 @@ void TriggerGrid::Update(int entry, const WorldShape& shape) {
   m_entries[static_cast<size_t>(entry)].shape = shape;
   m_hot[static_cast<size_t>(entry)].box = AabbOf(shape);
   Link(entry);
+  ++m_revision;
 }
 
 void TriggerGrid::Remove(int entry) {
@@ -41,6 +43,7 @@ void TriggerGrid::Remove(int entry) {
   m_entries[static_cast<size_t>(entry)].owner = nullptr;
   m_free.push_back(entry);
   --m_count;
+  ++m_revision;
 }
 
 void TriggerGrid::Link(int i) {

@@ -16,7 +16,7 @@ struct ColliderRec;
 
 class TriggerGrid {
  public:
-  explicit TriggerGrid(float cellSize = 8.0f) : m_cell(cellSize), m_inv(1.0f / cellSize) {}
+  explicit TriggerGrid(float cellSize = 4.0f) : m_cell(cellSize), m_inv(1.0f / cellSize) {}
 
   int Insert(ColliderRec* owner, const WorldShape& shape);
   void Update(int entry, const WorldShape& shape);
@@ -38,6 +38,24 @@ class TriggerGrid {
       }
     for (int i : m_large) Visit(i, box, stamp, f);
   }
+
+  // Every entry whose box overlaps `box`, into `out` (cleared first).
+  void Collect(const Aabb& box, std::vector<int>& out) {
+    out.clear();
+    Query(box, [&](ColliderRec*, const WorldShape&) { out.push_back(m_lastVisited); });
+  }
+  // Calls f(owner, shape) for the listed entries whose box overlaps `box`.
+  template <class F>
+  void VisitListed(const std::vector<int>& entries, const Aabb& box, F&& f) const {
+    for (int i : entries) {
+      const Hot& h = m_hot[static_cast<size_t>(i)];
+      if (!h.box.Overlaps(box)) continue;
+      const Entry& e = m_entries[static_cast<size_t>(i)];
+      f(e.owner, e.shape);
+    }
+  }
+  // Changes with every insertion, move and removal: lists from Collect are current while it holds.
+  uint64_t Revision() const { return m_revision; }
 
   // Walks the cells along a ray (unit direction) nearest first and calls
   // best = f(owner, shape, best) for each entry met; stops once the cells lie beyond `best`.
@@ -105,6 +123,7 @@ class TriggerGrid {
     h.stamp = stamp;
     if (!h.box.Overlaps(box)) return;
     const Entry& e = m_entries[static_cast<size_t>(i)];
+    m_lastVisited = i;
     f(e.owner, e.shape);
   }
   template <class F>
@@ -127,6 +146,8 @@ class TriggerGrid {
   std::vector<int> m_large;
   size_t m_count = 0;
   uint32_t m_stamp = 0;
+  uint64_t m_revision = 0;
+  int m_lastVisited = -1;
   Aabb m_extent{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
 };
 

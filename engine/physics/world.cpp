@@ -80,13 +80,18 @@ int LayerOf(const ColliderRec* r) {
 const std::vector<Behaviour*>& ListenerCache::Get(const GameObject* go) {
   const auto& comps = go->Components();
   bool same = comps.size() == snapshot.size();
-  for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i]->InstanceId() == snapshot[i];
+  for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i].get() == snapshot[i];
+  for (size_t i = 0; same && i < listeners.size(); ++i) same = listeners[i]->InstanceId() == listenerIds[i];
   if (!same) {
     snapshot.clear();
     listeners.clear();
+    listenerIds.clear();
     for (auto& c : comps) {
-      snapshot.push_back(c->InstanceId());
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->Hooks() & kHookContacts)) listeners.push_back(b);
+      snapshot.push_back(c.get());
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->Hooks() & kHookContacts)) {
+        listeners.push_back(b);
+        listenerIds.push_back(b->InstanceId());
+      }
     }
   }
   return listeners;

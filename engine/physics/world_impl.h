@@ -38,10 +38,12 @@ inline Pose Offset(const Vector3& p) { return {p, Quaternion::identity()}; }
 enum ObjectKind : int { kStaticObject = 1, kBodyObject = 2, kQueryObject = 3 };
 
 // The behaviours of one object that override a contact hook, refreshed whenever the object's
-// component list changes (compared pointer by pointer, so no cast runs in the common case).
+// component list changes: compared pointer by pointer (no cast in the common case), and each
+// listener's instance id too, since a freed component's address can come back as another's.
 struct ListenerCache {
-  std::vector<uint64_t> snapshot;  // instance ids: never reused, unlike addresses
+  std::vector<const Component*> snapshot;
   std::vector<Behaviour*> listeners;
+  std::vector<uint64_t> listenerIds;
   const std::vector<Behaviour*>& Get(const GameObject* go);
 };
 
@@ -86,6 +88,11 @@ struct ColliderRec {
   uint32_t version = 0;
   WorldShape world;  // triggers and body colliders: this step's world shape
   Aabb aabb;
+  // Body colliders: the static triggers near them, gathered for a box a little larger than
+  // theirs and reused until they leave it or the grid changes.
+  std::vector<int> gridNear;
+  Aabb gridNearBox;
+  uint64_t gridNearRevision = ~0ull;
   ListenerCache listeners;
   int staticIndex = -1;
   bool mobile = false;  // a static collider that has been moved by code

@@ -104,18 +104,21 @@ uniform sampler2D uSplatTex3;
 vec3 ToLinear(vec3 c) { return c * c; }
 
 float Shadow(float distanceToCamera) {
-  if (uShadowOn == 0) return 1.0;
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-  p.z -= uShadowBias;
+  if (uShadowOn == 0) return 1.0;  // the same for every pixel of a draw: cheap
+  // The light's projection is orthographic (w = 1). No per-pixel early exits: software
+  // rasterisers run both sides of a branch for a block of pixels, so straight-line code wins.
+  vec3 p = vShadow.xyz * 0.5 + 0.5;
+  float z = p.z - uShadowBias;
   // Four taps of the hardware's 2 x 2 comparison filter half a texel apart: a soft 3 x 3
-  // texel footprint for four fetches (software rasterisers pay for every one).
+  // texel footprint for four fetches.
   vec2 o = vec2(0.5 * uShadowTexel);
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-            texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+            texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
   s *= 0.25;
+  // Outside the map (and fading out toward the shadow distance) nothing is shadowed.
+  vec3 inside = step(vec3(0.0), p) * step(p, vec3(1.0));
   float fade = clamp((uShadowDistance - distanceToCamera) / (0.15 * uShadowDistance), 0.0, 1.0);
-  return mix(1.0, s, uShadowStrength * fade);
+  return mix(1.0, s, uShadowStrength * fade * inside.x * inside.y * inside.z);
 }
 
 void main() {

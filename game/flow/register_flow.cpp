@@ -6,6 +6,7 @@
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/panel_switch.h"
+#include "game/flow/scene_link.h"
 
 namespace furrow {
 
@@ -27,6 +28,10 @@ void RegisterFlowTypes() {
     f.Field("CountRequire", &LevelProperty::CountRequire);
   });
   Reflect::Component<FinishPoint>("FinishPoint", [](auto&) {});
+  Reflect::Component<SceneLink>("SceneLink", [](auto& f) {
+    f.Method("Load", &SceneLink::Load);
+    f.Method("Quit", &SceneLink::Quit);
+  });
   Reflect::Component<PanelSwitch>("PanelSwitch", [](auto& f) {
     f.Method("Show", &PanelSwitch::Show);
     f.Method("Hide", &PanelSwitch::Hide);

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "engine/render/texture.h"
 
 using namespace furrow;
 
@@ -26,7 +28,7 @@ std::string TempDir(const std::string& name) {
 
 // Runs the game binary with arguments; returns its exit status.
 int RunGame(const std::string& args, const std::string& logFile) {
-  std::string cmd = std::string(FURROW_BINARY) + " " + args + " >" + logFile + " 2>&1";
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(FURROW_BINARY) + " " + args + " >" + logFile + " 2>&1";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -115,4 +117,58 @@ TEST(GameBinary, DamagedSettingsFileIsSetAsideAndTheGameRuns) {
     setAside = setAside || e.path().filename().string().rfind("settings.db.damaged-", 0) == 0;
   EXPECT_TRUE(setAside);
   EXPECT_NE(ReadFile(dir + "/log").find("damaged"), std::string::npos) << "the log says so";
+}
+
+TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {
+  std::string dir = TempDir("level1");
+  std::string report = dir + "/r.json";
+  ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level 1 --seconds 200 --report " + report, dir + "/log"), 0)
+      << ReadFile(dir + "/log");
+  auto j = nlohmann::json::parse(ReadFile(report));
+  EXPECT_EQ(j["scene"], "GamePlay");
+  EXPECT_EQ(j["level"], 1);
+  EXPECT_EQ(j["outcome"], "failed");
+  // Level 1's record gives 180 s; the run pressed START on its first frame.
+  EXPECT_NEAR(j["outcome_seconds"].get<double>(), 180.0, 0.1);
+  EXPECT_EQ(j["checkpoint"], 1);
+  EXPECT_EQ(j["checkpoints"], 1);
+  EXPECT_EQ(j["errors"], 0);
+  EXPECT_NE(ReadFile(dir + "/data/events.jsonl").find("\"LEVEL_1_FAILED\""), std::string::npos);
+  EXPECT_EQ(j["settings"]["UnlockLevel"], 1);
+}
+
+TEST(GameBinary, EveryLevelLoadsAndStarts) {
+  std::string dir = TempDir("levels");
+  for (int level = 1; level <= 20; ++level) {
+    SCOPED_TRACE(level);
+    std::string report = dir + "/r" + std::to_string(level) + ".json";
+    ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) +
+                          " --frames 30 --report " + report,
+                      dir + "/log"),
+              0)
+        << ReadFile(dir + "/log");
+    auto j = nlohmann::json::parse(ReadFile(report));
+    EXPECT_EQ(j["level"], level);
+    EXPECT_EQ(j["outcome"], "playing");
+    EXPECT_EQ(j["errors"], 0) << ReadFile(dir + "/log");
+    EXPECT_GE(j["checkpoints"].get<int>(), 1);
+  }
+}
+
+TEST(GameBinary, OffscreenScreenshotIsAPicture) {
+  std::string dir = TempDir("shot");
+  std::string shot = dir + "/s.png";
+  int rc = RunGame("--data-dir " + dir + "/data --frames 60 --screenshot " + shot, dir + "/log");
+  if (rc != 0 && ReadFile(dir + "/log").find("cannot open a window") != std::string::npos)
+    GTEST_SKIP() << "no offscreen GL here: " << ReadFile(dir + "/log");
+  ASSERT_EQ(rc, 0) << ReadFile(dir + "/log");
+  Texture2D t;
+  ASSERT_TRUE(t.LoadFile(shot));
+  EXPECT_EQ(t.width(), 1280);
+  EXPECT_EQ(t.height(), 720);
+  std::set<uint32_t> colours;
+  const auto& px = t.Raw();
+  for (size_t i = 0; i + 3 < px.size(); i += 4 * 97)
+    colours.insert(px[i] | (px[i + 1] << 8) | (px[i + 2] << 16));
+  EXPECT_GT(colours.size(), 50u) << "not one colour";
 }

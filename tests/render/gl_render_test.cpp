@@ -54,8 +54,9 @@ TEST_F(GLRender, VertexColoursReachThePicture) {
 }
 
 TEST_F(GLRender, SplatGroundShowsTheLayerEachVertexColourPicks) {
-  // Left half unworked (base look), right half red channel (the cultivated layer).
-  auto plane = MeshGen::Plane(20, 20, 3, 2);
+  // Vertex columns at x = -10, -3.3, 3.3, 10: the left two unworked (base look), the right
+  // two in the red channel (the cultivated layer).
+  auto plane = MeshGen::Plane(20, 20, 4, 2);
   std::vector<Color> c(plane->vertexCount(), Color(0, 0, 0, 0));
   for (int i = 0; i < plane->vertexCount(); ++i)
     if (plane->vertices[i].x > 0.1f) c[i] = {1, 0, 0, 0};
@@ -65,7 +66,7 @@ TEST_F(GLRender, SplatGroundShowsTheLayerEachVertexColourPicks) {
   mat->splat[0].color = Color::green();
   Thing(plane, mat);
   engine.Frame(1.0f / 60.0f);
-  Vector3 base = cam->WorldToScreenPoint({-8, 0, 0}), worked = cam->WorldToScreenPoint({8, 0, 0});
+  Vector3 base = cam->WorldToScreenPoint({-5, 0, 0}), worked = cam->WorldToScreenPoint({5, 0, 0});
   Color b = Pixel(static_cast<int>(base.x), static_cast<int>(base.y));
   Color w = Pixel(static_cast<int>(worked.x), static_cast<int>(worked.y));
   EXPECT_GT(b.b, 0.95f);

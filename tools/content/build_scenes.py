@@ -80,7 +80,7 @@ POND = (-52, -46)
 YARD = (0, 0)
 
 
-def world():
+def world(water_fails=True):
     objs = []
     objs.append({"id": "Sun", "rotation": [52, -35, 0],
                  "components": [{"type": "Light", "type_": None}] if False else
@@ -143,8 +143,9 @@ def world():
     objs.append({"id": "Pond", "position": [POND[0], 0, POND[1]], "components": [
         {"type": "MeshFilter", "mesh": {"shape": "cylinder", "radius": 13, "height": 0.1, "segments": 40}},
         {"type": "MeshRenderer", "materials": [WATER], "castShadows": False},
-        box_collider((22, 3, 22), (0, 1, 0), trigger=True),
-        {"type": "TriggerDetector", "Enter": [call("GameController", "WaterTriggerEnter", "GameManager")]}]})
+        box_collider((22, 3, 22), (0, 1, 0), trigger=True)] +
+        ([{"type": "TriggerDetector", "Enter": [call("GameController", "WaterTriggerEnter", "GameManager")]}]
+         if water_fails else [])})
     for i in range(14):
         a = i / 14 * 2 * math.pi
         objs.append(mesh_obj("PondReed%d" % i, {"shape": "cone", "radius": 0.5, "height": 1.6, "color": [0.35, 0.55, 0.2]},
@@ -437,8 +438,35 @@ def audio_template():
         {"id": "Celebrate", "components": [{"type": "AudioSource", "clip": "Celebration", "volume": 0.9}]}]}}
 
 
+def menu():
+    ui = {"id": "Canvas", "layer": "UI", "components": [
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}, {"type": "SceneLink"}],
+        "children": [
+            node("TitleBox", [rect((0.5, 1), (0.5, 1), (0, -90), (900, 220), (0.5, 1)), image(PANEL, ROUND)], [
+                node("Title", [rect((0.5, 1), (0.5, 1), (0, -20), (860, 130), (0.5, 1)),
+                               text("FURROW", 110, [1, 0.85, 0.3, 1], bold=True), shadow()]),
+                node("Subtitle", [rect((0.5, 0), (0.5, 0), (0, 20), (860, 60), (0.5, 0)),
+                                  text("Plough, sow and harvest across twenty levels", 34, CREAM)]),
+            ]),
+            button("PlayButton", "PLAY", [call("Canvas", "Load", "SceneLink", "GamePlay")], (0.5, 0), (0, 330),
+                   (440, 130), GREEN, 56),
+            button("QuitButton", "QUIT", [call("Canvas", "Quit", "SceneLink")], (0.5, 0), (0, 170), (440, 110), RED, 44),
+        ]}
+    objs = [
+        {"template": "AudioController", "id": "Audio"},
+        {"id": "Services", "components": [{"type": "ChronelHandler"}, {"type": "PromovaController"},
+                                          {"type": "InputController"}]},
+        {"id": "MenuCamera", "tag": "MainCamera", "position": [26, 14, -30], "rotation": [18, -38, 0],
+         "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 420}, {"type": "AudioListener"}]},
+        mesh_obj("ShowTractor", "Tractor", "Painted", (6, 0, -8), (0, 210, 0)),
+    ] + world(water_fails=False) + [ui]
+    return {"objects": objs}
+
+
 def main():
     write("scenes/GamePlay.json", gameplay())
+    write("scenes/Menu.json", menu())
     write("templates/FinishPoint.json", finish_point_template())
     write("templates/AudioController.json", audio_template())
 
