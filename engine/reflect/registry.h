@@ -38,6 +38,13 @@ class TypeBuilder {
     return *this;
   }
 
+  // A member a base class declares.
+  template <class B, class M>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  TypeBuilder& Field(const char* name, M B::*member) {
+    return Field(name, static_cast<M T::*>(member));
+  }
+
   // A value reached through a getter and a setter (an engine property such as "enabled").
   template <class C, class V>
   TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V)) {

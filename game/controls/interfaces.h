@@ -22,6 +22,20 @@ class IButtonAxis {
   virtual void set_sensitivity(float v) = 0;
 };
 
+// The three settings every axis control keeps, and the interface over them.
+class AxisControl : public IButtonAxis {
+ public:
+  std::string _name = "Horizontal";
+  float _axisValue = 0;
+  float _sensitivity = 0;
+  std::string name() const override { return _name; }
+  void set_name(const std::string& n) override { _name = n; }
+  float axisValue() const override { return _axisValue; }
+  void set_axisValue(float v) override { _axisValue = v; }
+  float sensitivity() const override { return _sensitivity; }
+  void set_sensitivity(float v) override { _sensitivity = v; }
+};
+
 // A drivable vehicle. Demands are stored as given and limited when the vehicle drives.
 class IVehicleInput {
  public:

@@ -15,10 +15,9 @@ class RectTransform;
 class Slider;
 
 // The steering wheel: writes the "Horizontal" axis straight from its rotation.
-class InputSteer : public Behaviour, public IButtonAxis {
+class InputSteer : public Behaviour, public AxisControl {
  public:
-  std::string _name = "Horizontal";
-  float _sensitivity = 0;
+  InputSteer() { _axisValue = 1; }  // not used by the wheel
   float steeringWheelAngle = 0;
   float steeringWheelMaximumsteerAngle = 270;
   float steeringWheelResetPosSpeed = 20;
@@ -29,14 +28,6 @@ class InputSteer : public Behaviour, public IButtonAxis {
   Vector2 steeringWheelCenter;
   Vector2 steeringWheelTouchPos;
   Ref<RectTransform> steeringWheelRect;
-  float _axisValue = 1;
-
-  std::string name() const override { return _name; }
-  void set_name(const std::string& n) override { _name = n; }
-  float axisValue() const override { return _axisValue; }
-  void set_axisValue(float v) override { _axisValue = v; }
-  float sensitivity() const override { return _sensitivity; }
-  void set_sensitivity(float v) override { _sensitivity = v; }
 
   void OnEnable() override;
   void Start() override;
@@ -52,19 +43,8 @@ class InputSteer : public Behaviour, public IButtonAxis {
 };
 
 // A pedal or arrow button: ramps its axis toward `_axisValue` while held.
-class CustomButton : public Button, public IButtonAxis {
+class CustomButton : public Button, public AxisControl {
  public:
-  std::string _name = "Horizontal";
-  float _axisValue = 0;
-  float _sensitivity = 0;
-
-  std::string name() const override { return _name; }
-  void set_name(const std::string& n) override { _name = n; }
-  float axisValue() const override { return _axisValue; }
-  void set_axisValue(float v) override { _axisValue = v; }
-  float sensitivity() const override { return _sensitivity; }
-  void set_sensitivity(float v) override { _sensitivity = v; }
-
   void OnEnable() override;
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
