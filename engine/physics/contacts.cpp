@@ -10,6 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/world_impl.h"
+#include <x86intrin.h>
+namespace furrow { unsigned long long g_prof2[8]; }
 
 namespace furrow {
 
@@ -21,7 +23,7 @@ namespace {
 constexpr float kContactOffset = 0.01f;
 constexpr int kMaxContactsPerPair = 16;
 // How far a body collider may move before its list of nearby static triggers is gathered anew.
-constexpr float kNearMargin = 0.5f;
+constexpr float kNearMargin = 1.0f;
 
 ColliderRec* RecOfManifold(const btCollisionObject* o, int index) {
   if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRec*>(o->getUserPointer());
@@ -66,6 +68,7 @@ void PhysicsWorld::Impl::AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, 
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
+  ++stepCount;
   touches.clear();
 
   // Solid against solid: Bullet's manifolds.
@@ -91,6 +94,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
   }
 
+  unsigned long long c0 = __rdtsc();
   // Triggers riding on bodies, and every body collider against the static trigger grid.
   bodyTriggers.clear();
   bool gridUsed = grid.Size() > 0;
@@ -107,25 +111,34 @@ void PhysicsWorld::Impl::GatherContacts() {
       bodyTriggers.push_back(r);
     }
     if (!gridUsed) continue;
+    unsigned long long rf = __rdtsc();
     for (ColliderRec* r : b->solids) refresh(r);
+    g_prof2[7] += __rdtsc() - rf;
     auto query = [&](ColliderRec* r) {
       const Aabb& box = r->aabb;
       const Aabb& near = r->gridNearBox;
       bool inside = box.min.x >= near.min.x && box.min.y >= near.min.y && box.min.z >= near.min.z &&
                     box.max.x <= near.max.x && box.max.y <= near.max.y && box.max.z <= near.max.z;
+      unsigned long long q0 = __rdtsc();
       if (!inside || r->gridNearRevision != grid.Revision()) {
         const Vector3 margin{kNearMargin, kNearMargin * 0.5f, kNearMargin};
         r->gridNearBox = {box.min - margin, box.max + margin};
         grid.Collect(r->gridNearBox, r->gridNear);
         r->gridNearRevision = grid.Revision();
       }
+      unsigned long long q1 = __rdtsc(); g_prof2[4] += q1 - q0;
       grid.VisitListed(r->gridNear, box, [&](ColliderRec* s, const WorldShape& shape) {
-        if (RecsCollide(r, s) && Overlap(shape, r->world)) AddTouch(s, r, true, nullptr);
+        unsigned long long o0 = __rdtsc();
+        bool hit = RecsCollide(r, s) && Overlap(shape, r->world);
+        g_prof2[5] += __rdtsc() - o0;
+        if (hit) AddTouch(s, r, true, nullptr);
       });
+      g_prof2[6] += __rdtsc() - q1;
     };
     for (ColliderRec* r : b->solids) query(r);
     for (ColliderRec* r : b->triggers) query(r);
   }
+  unsigned long long c1 = __rdtsc(); g_prof2[0] += c1 - c0;
   // Triggers on bodies against the solids Bullet holds (static ones and other bodies').
   for (ColliderRec* r : bodyTriggers) {
     if (!r->object) r->object = std::make_unique<btCollisionObject>();
@@ -147,6 +160,7 @@ void PhysicsWorld::Impl::GatherContacts() {
       if (RecsCollide(x, y) && Overlap(x->world, y->world)) AddTouch(x, y, true, nullptr);
     }
 
+  unsigned long long c2 = __rdtsc(); g_prof2[1] += c2 - c1;
   // Merge into pairs.
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.key < y.key || (x.key == y.key && x.trigger < y.trigger);
@@ -170,6 +184,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     i = j;
   }
 
+  unsigned long long c3 = __rdtsc(); g_prof2[2] += c3 - c2;
   // Compare with the last step: exits, enters, stays.
   events.clear();
   size_t i = 0, j = 0;
@@ -196,17 +211,26 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
     events.push_back(MakeEvent(p.entered ? ContactPhase::Stay : ContactPhase::Enter, p));
   }
+  g_prof2[3] += __rdtsc() - c3;
   std::stable_sort(events.begin(), events.end(),
                    [](const ContactEvent& x, const ContactEvent& y) { return x.phase < y.phase; });
 }
 
 bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body) {
   if (!r->comp) return false;
+  // Asked for many pairs of one step: look once per step (handlers only run after gathering).
+  auto any = [&](ListenerCache& cache, const GameObject* go) {
+    if (cache.askedInStep != stepCount) {
+      cache.askedInStep = stepCount;
+      cache.any = !cache.Get(go).empty();
+    }
+    return cache.any;
+  };
   GameObject* go = r->comp->gameObject();
-  if (!r->listeners.Get(go).empty()) return true;
+  if (any(r->listeners, go)) return true;
   if (!body || !body->comp) return false;
   GameObject* bgo = body->comp->gameObject();
-  return bgo != go && !body->listeners.Get(bgo).empty();
+  return bgo != go && any(body->listeners, bgo);
 }
 
 ContactEvent PhysicsWorld::Impl::MakeEvent(ContactPhase phase, const PairRec& p) {

@@ -93,6 +93,24 @@ float SqDistSegmentBox(const WorldShape& box, const Vector3& a, const Vector3& b
 
 // Separating-axis test of two oriented boxes (the 15 axes).
 bool BoxBox(const WorldShape& A, const WorldShape& B) {
+  if (A.aligned) {
+    // A box along the world's axes (a field tile) usually parts from a body above it along
+    // the world's up: test A's three axes first, up first, before setting up the rest.
+    Vector3 d = B.center - A.center;
+    const float eps = 1e-6f * (A.half.x + A.half.y + A.half.z + B.half.x + B.half.y + B.half.z);
+    const int order[3] = {1, 0, 2};
+    for (int i : order) {
+      float rb = B.half.x * std::fabs(B.axis[0][i]) + B.half.y * std::fabs(B.axis[1][i]) +
+                 B.half.z * std::fabs(B.axis[2][i]);
+      if (std::fabs(d[i]) > A.half[i] + rb + eps) return false;
+    }
+    // Then B's own axes (a tilted body's underside parts from the tile along B's up).
+    for (int j : order) {
+      const Vector3& u = B.axis[j];
+      float ra = A.half.x * std::fabs(u.x) + A.half.y * std::fabs(u.y) + A.half.z * std::fabs(u.z);
+      if (std::fabs(Vector3::Dot(d, u)) > ra + B.half[j] + eps) return false;
+    }
+  }
   float R[3][3], absR[3][3];
   const float eps = 1e-6f;
   Vector3 d = B.center - A.center;

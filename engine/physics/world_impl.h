@@ -44,6 +44,8 @@ struct ListenerCache {
   std::vector<const Component*> snapshot;
   std::vector<Behaviour*> listeners;
   std::vector<uint64_t> listenerIds;
+  uint64_t askedInStep = ~0ull;  // memo of "has any" while the world gathers one step's pairs
+  bool any = false;
   const std::vector<Behaviour*>& Get(const GameObject* go);
 };
 
@@ -281,6 +283,7 @@ struct PhysicsWorld::Impl {
   uint32_t nextId = 1;
   Vector3 appliedGravity;
   bool inStep = false;
+  uint64_t stepCount = 0;
 
   // Touching pairs of the last step (sorted by key) and this step's scratch.
   std::vector<PairRec> pairs;

@@ -146,7 +146,10 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
           return;
         }
       std::string names;
-      for (auto& [n, val] : info->values) names += (names.empty() ? "" : ", ") + n;
+      for (auto& [n, val] : info->values) {
+        if (!names.empty()) names += ", ";
+        names += n;
+      }
       ctx.Fail("expected one of " + names);
     }
     if (!j.is_number_integer()) ctx.Fail(info ? "expected an enumeration name or number" : "expected an integer");
