@@ -61,18 +61,10 @@ struct Scene {
   }
 };
 
-}
-namespace furrow { extern unsigned long long g_prof[8]; extern unsigned long long g_prof2[8]; }
-namespace {
 void BM_RigStep(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   long before = scene.counter->entered;
-  for (auto& p : furrow::g_prof) p = 0;
-  for (auto& p : furrow::g_prof2) p = 0;
   for (auto _ : state) scene.engine.Frame(0.02f);
-  for (int i = 0; i < 7; ++i) printf("%d: %.0f  ", i, double(furrow::g_prof[i]) / furrow::g_prof[7]);
-  for (int i = 0; i < 8; ++i) printf("g%d: %.2f  ", i, double(furrow::g_prof2[i]) / furrow::g_prof[7]); printf("\n");
-  for (auto& p : furrow::g_prof2) p = 0;
   state.counters["tiles_entered_per_s"] =
       benchmark::Counter(static_cast<double>(scene.counter->entered - before), benchmark::Counter::kIsRate);
   state.counters["pairs"] = static_cast<double>(scene.world->GetStats().touchingPairs);

@@ -10,8 +10,6 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/world_impl.h"
-#include <x86intrin.h>
-namespace furrow { unsigned long long g_prof2[8]; }
 
 namespace furrow {
 
@@ -94,7 +92,6 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
   }
 
-  unsigned long long c0 = __rdtsc();
   // Triggers riding on bodies, and every body collider against the static trigger grid.
   bodyTriggers.clear();
   bool gridUsed = grid.Size() > 0;
@@ -111,34 +108,25 @@ void PhysicsWorld::Impl::GatherContacts() {
       bodyTriggers.push_back(r);
     }
     if (!gridUsed) continue;
-    unsigned long long rf = __rdtsc();
     for (ColliderRec* r : b->solids) refresh(r);
-    g_prof2[7] += __rdtsc() - rf;
     auto query = [&](ColliderRec* r) {
       const Aabb& box = r->aabb;
       const Aabb& near = r->gridNearBox;
       bool inside = box.min.x >= near.min.x && box.min.y >= near.min.y && box.min.z >= near.min.z &&
                     box.max.x <= near.max.x && box.max.y <= near.max.y && box.max.z <= near.max.z;
-      unsigned long long q0 = __rdtsc();
       if (!inside || r->gridNearRevision != grid.Revision()) {
         const Vector3 margin{kNearMargin, kNearMargin * 0.5f, kNearMargin};
         r->gridNearBox = {box.min - margin, box.max + margin};
         grid.Collect(r->gridNearBox, r->gridNear);
         r->gridNearRevision = grid.Revision();
       }
-      unsigned long long q1 = __rdtsc(); g_prof2[4] += q1 - q0;
       grid.VisitListed(r->gridNear, box, [&](ColliderRec* s, const WorldShape& shape) {
-        unsigned long long o0 = __rdtsc();
-        bool hit = RecsCollide(r, s) && Overlap(shape, r->world);
-        g_prof2[5] += __rdtsc() - o0;
-        if (hit) AddTouch(s, r, true, nullptr);
+        if (RecsCollide(r, s) && OverlapKnowingBoxes(shape, r->world)) AddTouch(s, r, true, nullptr);
       });
-      g_prof2[6] += __rdtsc() - q1;
     };
     for (ColliderRec* r : b->solids) query(r);
     for (ColliderRec* r : b->triggers) query(r);
   }
-  unsigned long long c1 = __rdtsc(); g_prof2[0] += c1 - c0;
   // Triggers on bodies against the solids Bullet holds (static ones and other bodies').
   for (ColliderRec* r : bodyTriggers) {
     if (!r->object) r->object = std::make_unique<btCollisionObject>();
@@ -157,10 +145,9 @@ void PhysicsWorld::Impl::GatherContacts() {
       ColliderRec* x = bodyTriggers[i];
       ColliderRec* y = bodyTriggers[j];
       if (x->body == y->body || !x->aabb.Overlaps(y->aabb)) continue;
-      if (RecsCollide(x, y) && Overlap(x->world, y->world)) AddTouch(x, y, true, nullptr);
+      if (RecsCollide(x, y) && OverlapKnowingBoxes(x->world, y->world)) AddTouch(x, y, true, nullptr);
     }
 
-  unsigned long long c2 = __rdtsc(); g_prof2[1] += c2 - c1;
   // Merge into pairs.
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.key < y.key || (x.key == y.key && x.trigger < y.trigger);
@@ -184,7 +171,6 @@ void PhysicsWorld::Impl::GatherContacts() {
     i = j;
   }
 
-  unsigned long long c3 = __rdtsc(); g_prof2[2] += c3 - c2;
   // Compare with the last step: exits, enters, stays.
   events.clear();
   size_t i = 0, j = 0;
@@ -211,7 +197,6 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
     events.push_back(MakeEvent(p.entered ? ContactPhase::Stay : ContactPhase::Enter, p));
   }
-  g_prof2[3] += __rdtsc() - c3;
   std::stable_sort(events.begin(), events.end(),
                    [](const ContactEvent& x, const ContactEvent& y) { return x.phase < y.phase; });
 }

@@ -91,19 +91,21 @@ float SqDistSegmentBox(const WorldShape& box, const Vector3& a, const Vector3& b
   return best;
 }
 
-// Separating-axis test of two oriented boxes (the 15 axes).
-bool BoxBox(const WorldShape& A, const WorldShape& B) {
+// Separating-axis test of two oriented boxes (the 15 axes). `boxesOverlap`: the caller has
+// seen the world-aligned boxes overlap, which settles A's axes when A is aligned.
+bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false) {
   if (A.aligned) {
     // A box along the world's axes (a field tile) usually parts from a body above it along
     // the world's up: test A's three axes first, up first, before setting up the rest.
     Vector3 d = B.center - A.center;
     const float eps = 1e-6f * (A.half.x + A.half.y + A.half.z + B.half.x + B.half.y + B.half.z);
     const int order[3] = {1, 0, 2};
-    for (int i : order) {
-      float rb = B.half.x * std::fabs(B.axis[0][i]) + B.half.y * std::fabs(B.axis[1][i]) +
-                 B.half.z * std::fabs(B.axis[2][i]);
-      if (std::fabs(d[i]) > A.half[i] + rb + eps) return false;
-    }
+    if (!boxesOverlap)
+      for (int i : order) {
+        float rb = B.half.x * std::fabs(B.axis[0][i]) + B.half.y * std::fabs(B.axis[1][i]) +
+                   B.half.z * std::fabs(B.axis[2][i]);
+        if (std::fabs(d[i]) > A.half[i] + rb + eps) return false;
+      }
     // Then B's own axes (a tilted body's underside parts from the tile along B's up).
     for (int j : order) {
       const Vector3& u = B.axis[j];
@@ -233,6 +235,14 @@ bool Overlap(const WorldShape& s, const WorldShape& t) {
   }
   float r = s.radius + t.radius;
   return SqDistSegmentSegment(s.a, s.b, t.a, t.b) <= r * r;
+}
+
+bool OverlapKnowingBoxes(const WorldShape& s, const WorldShape& t) {
+  if (s.kind == WorldShape::Box && t.kind == WorldShape::Box) {
+    if (s.aligned && t.aligned) return true;  // two world-aligned boxes are their own boxes
+    return t.aligned ? BoxBox(t, s, true) : BoxBox(s, t, s.aligned);
+  }
+  return Overlap(s, t);
 }
 
 Vector3 ClosestPointOn(const WorldShape& s, const Vector3& p) {

@@ -48,6 +48,9 @@ struct WorldShape {
 Aabb AabbOf(const WorldShape& s);
 // True when the shapes touch or overlap.
 bool Overlap(const WorldShape& s, const WorldShape& t);
+// The same, for callers that already know the two shapes' boxes overlap (that test is one of
+// the separating axes of a box along the world's axes, so it is not repeated).
+bool OverlapKnowingBoxes(const WorldShape& s, const WorldShape& t);
 Vector3 ClosestPointOn(const WorldShape& s, const Vector3& p);
 
 }  // namespace furrow::physics_detail

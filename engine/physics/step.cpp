@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "engine/physics/world_impl.h"
-#include <x86intrin.h>
-namespace furrow { unsigned long long g_prof[8]; }
 
 namespace furrow {
 
@@ -31,7 +29,6 @@ Vector3 PhysicsWorld::Impl::PointVelocity(const BodyRec* b, const Vector3& p) co
 
 void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-  unsigned long long t0 = __rdtsc();
   Flush();
   if (Physics::gravity != appliedGravity && Physics::gravity.IsFinite()) {
     appliedGravity = Physics::gravity;
@@ -41,13 +38,10 @@ void PhysicsWorld::Impl::Step(float dt) {
   }
   for (size_t i = 0; i < mobiles.size(); ++i) CheckStatic(mobiles[i]);
   CheckSomeStatics();
-  unsigned long long t1 = __rdtsc(); g_prof[0] += t1 - t0;
   PreStepBodies();
   Flush();
   UpdateJoints();
-  unsigned long long t2 = __rdtsc(); g_prof[1] += t2 - t1;
   StepWheels(dt);
-  unsigned long long t3 = __rdtsc(); g_prof[2] += t3 - t2;
   for (auto& bp : bodies) {
     BodyRec* b = bp.get();
     if (!b->inWorld) continue;
@@ -56,18 +50,13 @@ void PhysicsWorld::Impl::Step(float dt) {
     b->preCom = FromBt(b->rb->getCenterOfMassPosition());
     b->prePose = BodyObjectPose(b);
   }
-  unsigned long long t4 = __rdtsc();
   world.stepSimulation(dt, 0);
-  unsigned long long t5 = __rdtsc(); g_prof[3] += t5 - t4;
   PostStepBodies();
   graveyard.clear();
   deadColliders.clear();
   deadBodies.clear();
-  unsigned long long t6 = __rdtsc(); g_prof[4] += t6 - t5;
   GatherContacts();
-  unsigned long long t7 = __rdtsc(); g_prof[5] += t7 - t6;
   DispatchEvents();
-  g_prof[6] += __rdtsc() - t7; g_prof[7]++;
 }
 
 void PhysicsWorld::Impl::PreStepBodies() {

@@ -534,7 +534,7 @@ void PhysicsWorld::Impl::CheckStatic(ColliderRec* r) {
 
 // A few statics per step, in turn; the next few are fetched into the cache for next time.
 void PhysicsWorld::Impl::CheckSomeStatics() {
-  const size_t kPerStep = 64;
+  const size_t kPerStep = 16;
   size_t n = statics.size();
   if (n == 0) return;
   size_t count = std::min(kPerStep, n);

@@ -244,6 +244,7 @@ void RegisterTouchControlTypes() {
     f.Method("OnSteerPointerUp", &HandlesController::OnSteerPointerUp);
   });
   Reflect::Component<KeyboardDrive>("KeyboardDrive", [](auto&) {});
+  Reflect::Component<CustomDropdown>("CustomDropdown", [](auto& f) { f.template Base<Dropdown>(); });
 }
 
 }  // namespace furrow

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/pointer_events.h"
 #include "game/controls/interfaces.h"
 
@@ -90,6 +91,12 @@ class HandlesController : public Behaviour {
   void OnSteerPointerUp() { isSteer = true; }
   // One physics step of the throttle lever's release rule.
   static float ReleaseThrottle(float v, float dt);
+};
+
+// A dropdown list without the click-away blocker behind its open list.
+class CustomDropdown : public Dropdown {
+ protected:
+  GameObject* CreateBlocker(Canvas*) override { return nullptr; }
 };
 
 // Keyboard and gamepad drive the same axes as the on-screen controls; C, H and F work the
