@@ -61,10 +61,16 @@ struct Scene {
   }
 };
 
+}
+namespace furrow::physics_detail { extern long g_sat[8]; }
+namespace {
 void BM_RigStep(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   long before = scene.counter->entered;
-  for (auto _ : state) scene.engine.Frame(0.02f);
+  for (auto& x : furrow::physics_detail::g_sat) x = 0;
+  long n = 0;
+  for (auto _ : state) { scene.engine.Frame(0.02f); ++n; }
+  printf("range %ld n %ld: ", (long)state.range(0), n); for (int i = 0; i < 7; ++i) printf("sat%d %.2f ", i, double(furrow::physics_detail::g_sat[i]) / n); printf("\n");
   state.counters["tiles_entered_per_s"] =
       benchmark::Counter(static_cast<double>(scene.counter->entered - before), benchmark::Counter::kIsRate);
   state.counters["pairs"] = static_cast<double>(scene.world->GetStats().touchingPairs);

@@ -58,9 +58,9 @@ void PhysicsWorld::Impl::AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, 
   t.key = (static_cast<uint64_t>(t.a->id) << 32) | t.b->id;
   t.trigger = trigger;
   if (contact) {
-    t.hasContact = true;
-    t.contact = *contact;
-    if (swap) t.contact.normal = t.contact.normal * -1.0f;
+    t.contact = static_cast<int>(touchContacts.size());
+    touchContacts.push_back(*contact);
+    if (swap) touchContacts.back().normal = contact->normal * -1.0f;
   }
   touches.push_back(t);
 }
@@ -68,6 +68,7 @@ void PhysicsWorld::Impl::AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, 
 void PhysicsWorld::Impl::GatherContacts() {
   ++stepCount;
   touches.clear();
+  touchContacts.clear();
 
   // Solid against solid: Bullet's manifolds.
   int n = dispatcher.getNumManifolds();
@@ -163,8 +164,8 @@ void PhysicsWorld::Impl::GatherContacts() {
     p.b = touches[i].b;
     p.firstContact = static_cast<int>(scratchContacts.size());
     for (; j < touches.size() && touches[j].key == p.key && touches[j].trigger == p.trigger; ++j)
-      if (touches[j].hasContact && p.contactCount < kMaxContactsPerPair) {
-        scratchContacts.push_back(touches[j].contact);
+      if (touches[j].contact >= 0 && p.contactCount < kMaxContactsPerPair) {
+        scratchContacts.push_back(touchContacts[static_cast<size_t>(touches[j].contact)]);
         ++p.contactCount;
       }
     scratchPairs.push_back(p);
@@ -263,6 +264,7 @@ void PhysicsWorld::Impl::CollectExits(ColliderRec* r, std::vector<ContactEvent>&
 void PhysicsWorld::Impl::DispatchEvents() {
   std::vector<ContactEvent> list;
   list.swap(events);
+  dispatching = true;
   for (const ContactEvent& e : list) {
     if (e.phase != ContactPhase::Exit) {
       // Still touching? A handler earlier in this pass may have taken one side away.
@@ -275,6 +277,7 @@ void PhysicsWorld::Impl::DispatchEvents() {
     }
     Deliver(e);
   }
+  dispatching = false;
   list.clear();
   if (events.empty()) events.swap(list);
 }
@@ -295,6 +298,9 @@ void PhysicsWorld::Impl::Deliver(const ContactEvent& e) {
     for (int t = 0; t < 2; ++t) {
       GameObject* go = targets[t];
       if (!go || !caches[t]) continue;
+      // Seen empty while this step's pairs were gathered: a listener added since then hears
+      // from the next step on.
+      if (dispatching && caches[t]->askedInStep == stepCount && !caches[t]->any) continue;
       const std::vector<Behaviour*>& first = caches[t]->Get(go);
       if (first.empty()) continue;
       listenerScratch.assign(first.begin(), first.end());

@@ -169,14 +169,14 @@ struct RawContact {
   float impulse = 0.0f;
 };
 
-// One touch found in this step, before pairs are merged.
+// One touch found in this step, before pairs are merged; its contact point, if any, waits in
+// the world's list of raw contacts.
 struct Touch {
   uint64_t key = 0;
-  bool trigger = false;
-  bool hasContact = false;
   ColliderRec* a = nullptr;
   ColliderRec* b = nullptr;
-  RawContact contact;
+  int contact = -1;
+  bool trigger = false;
 };
 
 enum class ContactPhase : uint8_t { Exit = 0, Enter = 1, Stay = 2 };
@@ -282,7 +282,7 @@ struct PhysicsWorld::Impl {
   bool dirty = false;
   uint32_t nextId = 1;
   Vector3 appliedGravity;
-  bool inStep = false;
+  bool dispatching = false;  // delivering one step's messages
   uint64_t stepCount = 0;
 
   // Touching pairs of the last step (sorted by key) and this step's scratch.
@@ -292,6 +292,7 @@ struct PhysicsWorld::Impl {
   std::vector<RawContact> scratchContacts;
   std::vector<ColliderRec*> bodyTriggers;
   std::vector<physics_detail::Touch> touches;
+  std::vector<RawContact> touchContacts;
   std::vector<physics_detail::ContactEvent> events;
   std::vector<ColliderRec*> overlapScratch;
   std::vector<Behaviour*> listenerScratch;

@@ -1,4 +1,5 @@
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "flow_fixture.h"
 #include "game/flow/notification.h"
 
@@ -236,4 +237,17 @@ TEST_F(FlowTest, NoticesAndIncrements) {
   EXPECT_NEAR(back.position.y, 2, 1e-5);
   EXPECT_NEAR(back.rotation.y, 90, 1e-3);
   EXPECT_TRUE(std::isinf(Notification::Rateof(0)));
+}
+
+TEST_F(FlowTest, WaterFailsTheLevelOnlyForVehicles) {
+  Build({{100, 1}});
+  engine.Frame(0.02f);
+  auto* cow = Child(nullptr, "Cow");
+  cow->tag = "Cow";
+  gm->WaterTriggerEnter(cow->AddComponent<BoxCollider>());
+  EXPECT_FALSE(gm->levelFailedPanel->activeSelf());
+  auto* car = Child(nullptr, "Car");
+  car->tag = "Vehicle";
+  gm->WaterTriggerEnter(car->AddComponent<BoxCollider>());
+  EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
 }
