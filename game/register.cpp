@@ -11,6 +11,7 @@
 #include "game/platform/chronel_handler.h"
 #include "game/platform/metrion_script.h"
 #include "game/platform/promova_controller.h"
+#include "game/vehicles/engine_sound.h"
 #include "game/vehicles/register.h"
 #include "game/world/arrows.h"
 #include "game/world/vehicle_camera.h"
@@ -65,6 +66,7 @@ void RegisterGameTypes() {
   RegisterPlatformTypes();
   RegisterWorldTypes();
   RegisterVehicleTypes();
+  RegisterEngineSoundTypes();
   RegisterVehicleCameraTypes();
   RegisterFlowTypes();
   RegisterPersistenceTypes();
