@@ -136,8 +136,10 @@ def world(water_fails=True):
         trees.append((math.cos(a) * r, math.sin(a) * r))
     for i, (x, z) in enumerate(trees):
         pine = i % 3 == 0
+        # Far trees are beyond the shadows' reach; drawing them into the shadow map is waste.
+        near = math.hypot(x, z) < 110
         objs.append(mesh_obj("Tree%d" % i, "Pine" if pine else "Tree", "Matte", (x, 0, z), (0, rnd.uniform(0, 360), 0),
-                             scale=round(rnd.uniform(0.85, 1.3), 2), layer="Hurdles",
+                             scale=round(rnd.uniform(0.85, 1.3), 2), layer="Hurdles", shadows=near,
                              colliders=[{"type": "CapsuleCollider", "radius": 0.45, "height": 4, "center": [0, 2, 0]}]))
     # The pond: water to look at and a trigger that ends the level for a vehicle that drives in.
     objs.append({"id": "Pond", "position": [POND[0], 0, POND[1]], "components": [
@@ -158,7 +160,7 @@ def fence_ring(prefix, cx, cz, w, d, gate_side):
     n = 0
     def seg(x, z, rot):
         nonlocal n
-        out.append(mesh_obj("%s%d" % (prefix, n), "Fence", "Matte", (x, 0, z), (0, rot, 0), shadows=True,
+        out.append(mesh_obj("%s%d" % (prefix, n), "Fence", "Matte", (x, 0, z), (0, rot, 0), shadows=False,
                             colliders=[box_collider((3, 1.2, 0.2), (0, 0.6, 0))], layer="Hurdles"))
         n += 1
     for k in range(int(w // 3)):
