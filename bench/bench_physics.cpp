@@ -3,8 +3,10 @@
 // BM_RigStep/0: one frame of exactly one physics step for the rig the game runs all the time:
 // a four-wheel vehicle on ray-cast wheels towing a jointed trailer (whose work area is a
 // trigger, as an implement's is) over a ground box, driving in circles. BM_RigStep/20000: the
-// same among 20,000 static trigger tiles of 1 m laid under its circle, as a big farm has.
-// Goal: the second at most 1.2 times the first.
+// same among 20,000 static trigger tiles of 1 m laid under its circle, as a big farm has,
+// 0.3 m tall so that the tractor's and trailer's bodies brush them too as they lean in the
+// turn; BM_RigStepWorkAreaOnly/20000 with 0.2 m tiles that only the work area touches.
+// Goal: the tiles add at most a fifth (1.2 times BM_RigStep/0).
 // BM_WheelStep: one ray-cast wheel's step (ray, suspension force, ground frame). Goal: under 5 us.
 #include <benchmark/benchmark.h>
 
@@ -36,7 +38,9 @@ struct Scene {
   Rig rig;
   TileCounter* counter = nullptr;
 
-  explicit Scene(int tiles) {
+  // Tiles `tileHeight` tall: 0.3 m reaches up to where the rig's bodies brush it as they lean,
+  // 0.2 m is touched by the trailer's work area only.
+  Scene(int tiles, float tileHeight) {
     Log::SetStderrLevel(LogLevel::Warning);
     Physics::gravity = {0.0f, -9.81f, 0.0f};
     Physics::queriesHitTriggers = false;  // the game's setting
@@ -47,10 +51,10 @@ struct Scene {
     int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
     for (int i = 0; i < tiles; ++i) {
       auto* t = new GameObject("Tile");
-      t->transform()->set_position({10.0f + static_cast<float>(i % side - side / 2), 0.15f,
+      t->transform()->set_position({10.0f + static_cast<float>(i % side - side / 2), tileHeight * 0.5f,
                                     static_cast<float>(i / side - side / 2)});
       auto* box = t->AddComponent<BoxCollider>();
-      box->set_size({0.96f, 0.3f, 0.96f});
+      box->set_size({0.96f, tileHeight, 0.96f});
       box->set_isTrigger(true);
       t->AddComponent<Tile>();
     }
@@ -61,22 +65,21 @@ struct Scene {
   }
 };
 
-}
-namespace furrow::physics_detail { extern long g_sat[8]; }
-namespace {
-void BM_RigStep(benchmark::State& state) {
-  Scene scene(static_cast<int>(state.range(0)));
+void RigStep(benchmark::State& state, float tileHeight) {
+  Scene scene(static_cast<int>(state.range(0)), tileHeight);
   long before = scene.counter->entered;
-  for (auto& x : furrow::physics_detail::g_sat) x = 0;
-  long n = 0;
-  for (auto _ : state) { scene.engine.Frame(0.02f); ++n; }
-  printf("range %ld n %ld: ", (long)state.range(0), n); for (int i = 0; i < 7; ++i) printf("sat%d %.2f ", i, double(furrow::physics_detail::g_sat[i]) / n); printf("\n");
+  for (auto _ : state) scene.engine.Frame(0.02f);
   state.counters["tiles_entered_per_s"] =
       benchmark::Counter(static_cast<double>(scene.counter->entered - before), benchmark::Counter::kIsRate);
   state.counters["pairs"] = static_cast<double>(scene.world->GetStats().touchingPairs);
   state.counters["gap_mm"] = scene.rig.HitchGap() * 1000.0;
 }
+void BM_RigStep(benchmark::State& state) { RigStep(state, 0.3f); }
 BENCHMARK(BM_RigStep)->Arg(0)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The same with lower tiles, which only the trailer's work area reaches.
+void BM_RigStepWorkAreaOnly(benchmark::State& state) { RigStep(state, 0.2f); }
+BENCHMARK(BM_RigStepWorkAreaOnly)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_WheelStep(benchmark::State& state) {
   Engine engine;

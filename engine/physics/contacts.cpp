@@ -191,15 +191,18 @@ void PhysicsWorld::Impl::GatherContacts() {
   }
   pairs.swap(scratchPairs);
   contacts.swap(scratchContacts);
+  // Exits (above), then enters, then stays.
   for (PairRec& p : pairs) {
+    if (p.entered) continue;
     if (!HasListeners(p.a, p.a->body) && !HasListeners(p.b, p.b->body)) {
       p.entered = true;  // nobody to tell; later listeners hear stays and the exit
       continue;
     }
-    events.push_back(MakeEvent(p.entered ? ContactPhase::Stay : ContactPhase::Enter, p));
+    events.push_back(MakeEvent(ContactPhase::Enter, p));
   }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const ContactEvent& x, const ContactEvent& y) { return x.phase < y.phase; });
+  for (PairRec& p : pairs)
+    if (p.entered && (HasListeners(p.a, p.a->body) || HasListeners(p.b, p.b->body)))
+      events.push_back(MakeEvent(ContactPhase::Stay, p));
 }
 
 bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body) {
@@ -289,29 +292,38 @@ void PhysicsWorld::Impl::Deliver(const ContactEvent& e) {
     BodyRec* bodyRec = side == 0 ? e.bodyRecA : e.bodyRecB;
     BodyRec* otherBodyRec = side == 0 ? e.bodyRecB : e.bodyRecA;
     if (!selfRec->comp || !otherRec->comp) return;  // one side is gone: nothing can be named
-    GameObject* targets[2] = {selfRec->comp->gameObject(), bodyRec && bodyRec->comp ? bodyRec->comp->gameObject() : nullptr};
-    ListenerCache* caches[2] = {&selfRec->listeners, bodyRec ? &bodyRec->listeners : nullptr};
-    if (targets[1] == targets[0]) targets[1] = nullptr;
-
+    GameObject* own = selfRec->comp->gameObject();
     Collision collision;
     bool built = false;
     for (int t = 0; t < 2; ++t) {
-      GameObject* go = targets[t];
-      if (!go || !caches[t]) continue;
+      // Looked up afresh: a handler of the first target may have destroyed the second.
+      if (!selfRec->comp || !otherRec->comp) return;
+      GameObject* go = selfRec->comp->gameObject();
+      ListenerCache* cache = &selfRec->listeners;
+      if (t == 1) {
+        if (!bodyRec || !bodyRec->comp || bodyRec->comp->gameObject() == own) continue;
+        go = bodyRec->comp->gameObject();
+        cache = &bodyRec->listeners;
+      }
       // Seen empty while this step's pairs were gathered: a listener added since then hears
       // from the next step on.
-      if (dispatching && caches[t]->askedInStep == stepCount && !caches[t]->any) continue;
-      const std::vector<Behaviour*>& first = caches[t]->Get(go);
+      if (dispatching && cache->askedInStep == stepCount && !cache->any) continue;
+      const std::vector<Behaviour*>& first = cache->Get(go);
       if (first.empty()) continue;
       listenerScratch.assign(first.begin(), first.end());
       std::vector<Behaviour*> listeners;
       listeners.swap(listenerScratch);
+      bool called = false;
       for (Behaviour* l : listeners) {
-        // Re-checked before each call: the previous handler may have changed anything.
-        if (!selfRec->comp || !otherRec->comp) break;
-        if (t == 1 && !bodyRec->comp) break;
-        const auto& now = caches[t]->Get(go);
-        if (std::find(now.begin(), now.end(), l) == now.end() || !Alive(l, go)) continue;
+        // Re-checked before each call after the first: a handler may have changed anything.
+        if (called) {
+          if (!selfRec->comp || !otherRec->comp) break;
+          if (t == 1 && !bodyRec->comp) break;
+          const auto& now = cache->Get(go);
+          if (std::find(now.begin(), now.end(), l) == now.end()) continue;
+        }
+        if (!Alive(l, go)) continue;
+        called = true;
         Collider* other = otherRec->comp;
         if (e.trigger) {
           switch (e.phase) {

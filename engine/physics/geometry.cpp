@@ -4,7 +4,6 @@
 #include <cmath>
 
 namespace furrow::physics_detail {
-long g_sat[8];
 
 namespace {
 
@@ -95,7 +94,6 @@ float SqDistSegmentBox(const WorldShape& box, const Vector3& a, const Vector3& b
 // Separating-axis test of two oriented boxes (the 15 axes). `boxesOverlap`: the caller has
 // seen the world-aligned boxes overlap, which settles A's axes when A is aligned.
 bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false) {
-  g_sat[0]++;
   if (A.aligned) {
     // A box along the world's axes (a field tile) usually parts from a body above it along
     // the world's up: test A's three axes first, up first, before setting up the rest.
@@ -112,10 +110,19 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false)
     for (int j : order) {
       const Vector3& u = B.axis[j];
       float ra = A.half.x * std::fabs(u.x) + A.half.y * std::fabs(u.y) + A.half.z * std::fabs(u.z);
-      if (std::fabs(Vector3::Dot(d, u)) > ra + B.half[j] + eps) { g_sat[1]++; return false; }
+      if (std::fabs(Vector3::Dot(d, u)) > ra + B.half[j] + eps) return false;
     }
-    g_sat[2]++;
-  } else g_sat[3]++;
+    if (boxesOverlap) {
+      // The middle of where the two boxes' bounds meet lies in A; if it lies in B too they
+      // overlap, and the remaining axes need not be tried (the usual case for a real touch).
+      Aabb bb = AabbOf(B);
+      Vector3 lo = Vector3::Max(A.center - A.half, bb.min), hi = Vector3::Min(A.center + A.half, bb.max);
+      Vector3 q = (lo + hi) * 0.5f - B.center;
+      if (std::fabs(Vector3::Dot(q, B.axis[0])) <= B.half.x && std::fabs(Vector3::Dot(q, B.axis[1])) <= B.half.y &&
+          std::fabs(Vector3::Dot(q, B.axis[2])) <= B.half.z)
+        return true;
+    }
+  }
   float R[3][3], absR[3][3];
   const float eps = 1e-6f;
   Vector3 d = B.center - A.center;
@@ -143,12 +150,12 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false)
   for (int i = 0; i < 3; ++i) {
     float ra = a[i];
     float rb = b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2];
-    if (std::fabs(t[i]) > ra + rb) { g_sat[6]++; return false; }
+    if (std::fabs(t[i]) > ra + rb) return false;
   }
   for (int j = 0; j < 3; ++j) {
     float ra = a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j];
     float rb = b[j];
-    if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + rb) { g_sat[5]++; return false; }
+    if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + rb) return false;
   }
   for (int i = 0; i < 3; ++i) {
     int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -157,7 +164,7 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false)
       float ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
       float rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
       float dist = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
-      if (dist > ra + rb) { g_sat[4]++; return false; }
+      if (dist > ra + rb) return false;
     }
   }
   return true;

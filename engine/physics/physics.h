@@ -71,9 +71,10 @@ void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 bool GetIgnoreLayerCollision(int layerA, int layerB);
 void ResetLayerCollisionMatrix();
 
-// Colliders without a rigid body are expected to stay where they are. A moved one is noticed
-// within a few hundred physics steps (and every step after that); this makes the world notice
-// every moved one now.
+// Colliders without a rigid body are expected to stay where they are (give anything that moves
+// a kinematic body). The world checks 16 of them per physics step in turn, so a moved one is
+// noticed within (static colliders / 16) steps, about a second in a scene of 800, and every
+// step after that; this makes the world notice every moved one now.
 void SyncTransforms();
 
 }  // namespace Physics

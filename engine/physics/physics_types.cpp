@@ -180,6 +180,13 @@ Json JsonCodec<std::shared_ptr<PhysicMaterial>>::Write(const std::shared_ptr<Phy
 
 // ---------------------------------------------------------------- meshes
 
+// GCC 12 misreads the path building of LoadContext::PathScope once inlined here (a known
+// false -Wrestrict report about std::string); nothing overlaps.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 void JsonCodec<std::shared_ptr<const PhysicsMesh>>::Read(std::shared_ptr<const PhysicsMesh>& v, const Json& j,
                                                          LoadContext& ctx) {
   if (j.is_null()) {
@@ -231,6 +238,10 @@ void JsonCodec<std::shared_ptr<const PhysicsMesh>>::Read(std::shared_ptr<const P
   if (!fault.empty()) ctx.Fail("a usable mesh; " + fault);
   v = std::move(m);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Json JsonCodec<std::shared_ptr<const PhysicsMesh>>::Write(const std::shared_ptr<const PhysicsMesh>& v, SaveContext&) {
   if (!v) return nullptr;

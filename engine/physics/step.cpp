@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/physics/world_impl.h"
 
 namespace furrow {
@@ -236,7 +237,22 @@ void PhysicsWorld::Impl::PostStepBodies() {
       }
     }
     Pose pose = BodyObjectPose(b);
-    if (!pose.p.IsFinite() || !std::isfinite(pose.q.w)) continue;
+    bool finite = pose.p.IsFinite() && std::isfinite(pose.q.x) && std::isfinite(pose.q.y) && std::isfinite(pose.q.z) &&
+                  std::isfinite(pose.q.w) && FromBt(rb->getLinearVelocity()).IsFinite() &&
+                  FromBt(rb->getAngularVelocity()).IsFinite();
+    if (!finite) {
+      // Something fed the solver a bad number: put the body back and stop it rather than
+      // let the value spread through the scene.
+      Log::Error("physics: the body of " + (c->gameObject() ? c->gameObject()->name : std::string("?")) +
+                 " reached a non-finite state; it is put back where it was and stopped");
+      btTransform xf = ToBt(b->prePose * Offset(b->com));
+      rb->setCenterOfMassTransform(xf);
+      rb->setInterpolationWorldTransform(xf);
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->clearForces();
+      continue;
+    }
     b->tr->SetPositionAndRotation(pose.p, pose.q);
   }
   // What was just written is not a move by code.

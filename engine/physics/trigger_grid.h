@@ -22,8 +22,6 @@ class TriggerGrid {
   void Update(int entry, const WorldShape& shape);
   void Remove(int entry);
   size_t Size() const { return m_count; }
-  const WorldShape& Shape(int entry) const { return m_entries[static_cast<size_t>(entry)].shape; }
-  float CellSize() const { return m_cell; }
 
   // Calls f(owner, shape) once for every entry whose box overlaps `box`.
   template <class F>

@@ -177,9 +177,12 @@ PhysicsWorld::Impl::~Impl() {
   deadBodies.clear();
   deadColliders.clear();
   graveyard.clear();
-  if (gContactAddedCallback == OnContactAdded) gContactAddedCallback = nullptr;
-  gCompoundChildShapePairCallback = nullptr;
-  gCompoundCompoundChildShapePairCallback = nullptr;
+  // Bullet's hooks are global; leave them to a world that is still current.
+  if (!g_current) {
+    gContactAddedCallback = nullptr;
+    gCompoundChildShapePairCallback = nullptr;
+    gCompoundCompoundChildShapePairCallback = nullptr;
+  }
 }
 
 // ---------------------------------------------------------------- registration
@@ -444,6 +447,10 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec* r, bool hull) {
         r->hull = true;
       } else {
         r->meshIndices.assign(m->indices.begin(), m->indices.end());
+        // A mirrored object turns its triangles inside out; wind them back so rays still meet
+        // the front faces.
+        if (s.x * s.y * s.z < 0.0f)
+          for (size_t t = 0; t + 2 < r->meshIndices.size(); t += 3) std::swap(r->meshIndices[t + 1], r->meshIndices[t + 2]);
         r->meshArray = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(m->TriangleCount()), r->meshIndices.data(), static_cast<int>(3 * sizeof(int)),
             static_cast<int>(r->meshVerts.size()), reinterpret_cast<btScalar*>(r->meshVerts.data()),

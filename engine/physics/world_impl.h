@@ -44,7 +44,7 @@ struct ListenerCache {
   std::vector<const Component*> snapshot;
   std::vector<Behaviour*> listeners;
   std::vector<uint64_t> listenerIds;
-  uint64_t askedInStep = ~0ull;  // memo of "has any" while the world gathers one step's pairs
+  uint64_t askedInStep = ~0ull;  // memo of "has any" for one step's gathering and delivery
   bool any = false;
   const std::vector<Behaviour*>& Get(const GameObject* go);
 };
@@ -98,7 +98,6 @@ struct ColliderRec {
   ListenerCache listeners;
   int staticIndex = -1;
   bool mobile = false;  // a static collider that has been moved by code
-  int pairCount = 0;
 };
 
 struct BodyRec {
@@ -203,7 +202,6 @@ struct WorldAccess {
   static ColliderRec*& Rec(Collider& c) { return c.m_rec; }
   static BodyRec*& Rec(Rigidbody& b) { return b.m_rec; }
   static JointRec*& Rec(ConfigurableJoint& j) { return j.m_rec; }
-  static Rigidbody& Body(Rigidbody& b) { return b; }
   static bool ComSet(const Rigidbody& b) { return b.m_comSet; }
   static Vector3 ComValue(const Rigidbody& b) { return b.m_centerOfMass; }
   static Vector3& PendingVelocity(Rigidbody& b) { return b.m_velocity; }

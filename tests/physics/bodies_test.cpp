@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "physics_fixture.h"
@@ -318,6 +320,97 @@ TEST_F(PhysicsTest, NonFiniteInputIsRefusedWithAWarning) {
   EXPECT_EQ(warnings, 4);
   EXPECT_EQ(rb->mass(), 1.0f);
   EXPECT_TRUE(go->transform()->position().IsFinite());
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<PhysicMaterial> Material(const char* name, float friction, float bounce,
+                                         PhysicMaterialCombine combine = PhysicMaterialCombine::Average) {
+  auto m = std::make_shared<PhysicMaterial>(name);
+  m->dynamicFriction = m->staticFriction = friction;
+  m->bounciness = bounce;
+  m->frictionCombine = m->bounceCombine = combine;
+  return m;
+}
+
+// A box sliding at 5 m/s stops in v^2 / (2 mu g) with mu from both surfaces' materials.
+TEST_F(PhysicsTest, MaterialsSetTheSlidingDistance) {
+  auto* ground = Ground();
+  ground->GetComponent<BoxCollider>()->set_sharedMaterial(Material("ground", 0.6f, 0));
+  struct Case {
+    const char* name;
+    float friction;
+    PhysicMaterialCombine combine;
+    float mu;  // what the pair should use
+  } cases[] = {
+      {"average", 0.2f, PhysicMaterialCombine::Average, 0.4f},
+      {"minimum wins over average", 0.2f, PhysicMaterialCombine::Minimum, 0.2f},
+      {"maximum wins over everything", 0.8f, PhysicMaterialCombine::Maximum, 0.8f},
+      {"multiply", 0.5f, PhysicMaterialCombine::Multiply, 0.3f},
+  };
+  float z = -40.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* box = Solid("Sled", {-20, 0.5f, z += 10.0f}, 5.0f);
+    box->GetComponent<BoxCollider>()->set_sharedMaterial(Material(c.name, c.friction, 0, c.combine));
+    Step(10);
+    box->GetComponent<Rigidbody>()->set_velocity({5, 0, 0});
+    Step(250);
+    float expected = 25.0f / (2.0f * c.mu * 9.81f);
+    EXPECT_NEAR(box->transform()->position().x + 20.0f, expected, expected * 0.15f);
+  }
+}
+
+TEST_F(PhysicsTest, BouncinessSendsABallBackUp) {
+  auto* ground = Ground();
+  ground->GetComponent<BoxCollider>()->set_sharedMaterial(Material("hard", 0.5f, 0.0f));
+  auto* dead = Solid<SphereCollider>("Dead", {-2, 3, 0}, 1.0f);
+  auto* lively = Solid<SphereCollider>("Lively", {2, 3, 0}, 1.0f);
+  lively->GetComponent<SphereCollider>()->set_sharedMaterial(Material("rubber", 0.5f, 0.9f, PhysicMaterialCombine::Maximum));
+  float deadTop = 0.0f, livelyTop = 0.0f;
+  for (int i = 0; i < 150; ++i) {
+    Step();
+    if (i > 45) {
+      deadTop = std::max(deadTop, dead->transform()->position().y);
+      livelyTop = std::max(livelyTop, lively->transform()->position().y);
+    }
+  }
+  EXPECT_LT(deadTop, 0.6f) << "no bounce";
+  EXPECT_GT(livelyTop, 1.5f) << "back up most of the way";
+}
+
+TEST_F(PhysicsTest, TriggerOnABodyOverStaticTriggers) {
+  Trigger("Tile", {0, 0.1f, 0}, {1, 0.2f, 1});
+  auto* implement = new GameObject("Implement");
+  implement->transform()->set_position({0, 0.3f, 0});
+  auto* work = implement->AddComponent<BoxCollider>();
+  work->set_size({0.5f, 0.4f, 0.5f});
+  work->set_isTrigger(true);
+  implement->AddComponent<Rigidbody>()->set_isKinematic(true);
+  auto* log = implement->AddComponent<ContactLog>();
+  Step();
+  EXPECT_EQ(log->Take(), (std::vector<std::string>{"Enter:Tile"}));
+  implement->GetComponent<Rigidbody>()->MovePosition({3, 0.3f, 0});
+  Step();
+  EXPECT_EQ(log->Take(), (std::vector<std::string>{"Exit:Tile"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, GravityIsReadAtEveryStep) {
+  auto* go = Solid<SphereCollider>("Ball", {0, 50, 0}, 1.0f);
+  auto* rb = go->GetComponent<Rigidbody>();
+  Step(10);
+  EXPECT_NEAR(rb->velocity().y, -9.81f * 0.2f, 0.01f);
+  Physics::gravity = {0, 0, 2};
+  Step(10);
+  EXPECT_NEAR(rb->velocity().y, -9.81f * 0.2f, 0.01f) << "no more pull downward";
+  EXPECT_NEAR(rb->velocity().z, 0.4f, 0.01f);
+  Physics::gravity = {0, -9.81f, 0};
 }
 
 }  // namespace

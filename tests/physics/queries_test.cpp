@@ -156,6 +156,19 @@ TEST_F(Queries, RayOnAMeshReportsTheTextureCoordinate) {
   EXPECT_NEAR(own.textureCoord.y, 0.75f, 1e-4f);
 }
 
+TEST_F(Queries, MirroredMeshStillFacesUp) {
+  auto* field = new GameObject("Mirrored");
+  field->transform()->set_position({-40, 0.5f, 0});
+  field->transform()->set_localScale({-1, 1, 1});  // mirrored across x
+  field->AddComponent<MeshCollider>()->set_sharedMesh(Quad());
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-42, 3, 1}, {0, -1, 0}, hit, 10.0f));
+  EXPECT_EQ(hit.collider->gameObject(), field);
+  // World x = -42 is local x = +2 once mirrored: u = (2 + 5) / 10.
+  EXPECT_NEAR(hit.textureCoord.x, 0.7f, 1e-4f);
+  EXPECT_NEAR(hit.textureCoord.y, 0.6f, 1e-4f);
+}
+
 TEST_F(Queries, FaultyMeshIsRefusedWithAMessage) {
   auto bad = Quad();
   bad->indices.insert(bad->indices.end(), {0, 1, 9});
