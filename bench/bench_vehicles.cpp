@@ -10,7 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/scene_loader.h"
 #include "game/controls/vehicle_standard_input.h"
-#include "game/vehicles/register.h"
+#include "game/register.h"
 #include "game/vehicles/vehicle_controller.h"
 
 using namespace furrow;
@@ -21,7 +21,7 @@ struct Rig {
   PhysicsWorld world;
   VehicleController* vc = nullptr;
   Rig() {
-    RegisterVehicleTypes();
+    RegisterGameTypes();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
     auto* ground = new GameObject("Ground");
     auto plane = std::make_shared<PhysicsMesh>();

@@ -11,7 +11,6 @@
 #include "game/platform/chronel_handler.h"
 #include "game/platform/metrion_script.h"
 #include "game/platform/promova_controller.h"
-#include "game/vehicles/engine_sound.h"
 #include "game/vehicles/register.h"
 #include "game/world/arrows.h"
 #include "game/world/vehicle_camera.h"
@@ -66,7 +65,6 @@ void RegisterGameTypes() {
   RegisterPlatformTypes();
   RegisterWorldTypes();
   RegisterVehicleTypes();
-  RegisterEngineSoundTypes();
   RegisterVehicleCameraTypes();
   RegisterFlowTypes();
   RegisterPersistenceTypes();

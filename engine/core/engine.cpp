@@ -407,7 +407,7 @@ void Engine::DestroyNow(Object* obj) {
     Transform* t = go->transform();
     Scene* scene = go->scene();
     if (t->parent()) t->parent()->RemoveChild(t);
-    else if (scene) scene->RemoveRoot(go);
+    else if (scene && !scene->m_unloading) scene->RemoveRoot(go);
     t->m_parent = nullptr;
     // Delete deepest first so a parent never dies before its children.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -454,7 +454,12 @@ void Engine::ProcessDestroys() {
 void Engine::UnloadScene(Scene* scene) {
   if (!scene) return;
   auto roots = scene->Roots();
+  // The whole root list goes at once; removing roots one by one from its front would make
+  // tearing down a big scene quadratic.
+  scene->m_unloading = true;
   for (GameObject* r : roots) DestroyNow(r);
+  scene->m_roots.clear();
+  scene->m_unloading = false;
 }
 
 // ---------------------------------------------------------------- the frame

@@ -1,5 +1,7 @@
 #include "game/vehicles/register.h"
 
+#include "game/vehicles/engine_sound.h"
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_components.h"
 #include "engine/physics/physics_types.h"
@@ -17,6 +19,7 @@
 namespace furrow {
 
 void RegisterVehicleTypes() {
+  RegisterEngineSoundTypes();
   RegisterPhysicsTypes();
   RegisterRenderTypes();
   FarmProps::RegisterAssets();

@@ -13,7 +13,7 @@
 #include "engine/render/camera.h"
 #include "game/controls/vehicle_standard_input.h"
 #include "game/vehicles/fuel_system.h"
-#include "game/vehicles/register.h"
+#include "game/register.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
 #include "game/world/vehicle_camera.h"
@@ -33,7 +33,7 @@ class Drive : public testing::Test {
   Rigidbody* body = nullptr;
 
   static void SetUpTestSuite() {
-    RegisterVehicleTypes();
+    RegisterGameTypes();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
   }
   // Flat ground, or a slope of `grade` rising toward +Z: two triangles a kilometre across.
