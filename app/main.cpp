@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     } catch (const LoadError& e) {
       std::fprintf(stderr, "furrow: %s\n", e.what());
       Log::RemoveSink(sink);
+      Analytics::Close();
       InstallSettings(nullptr);
       return 1;
     }
@@ -176,15 +177,10 @@ int main(int argc, char** argv) {
     engine.RemoveSubsystem(&flusher);
   }
   store.Flush();
-
-  if (!opt.report.empty()) {
-    Log::RemoveSink(sink);
-    if (!WriteReport(opt.report, MakeReport(facts, store, extra), error)) {
-      std::fprintf(stderr, "furrow: %s\n", error.c_str());
-      status = 1;
-    }
-  } else {
-    Log::RemoveSink(sink);
+  Log::RemoveSink(sink);
+  if (!opt.report.empty() && !WriteReport(opt.report, MakeReport(facts, store, extra), error)) {
+    std::fprintf(stderr, "furrow: %s\n", error.c_str());
+    status = 1;
   }
   Analytics::Close();
   InstallSettings(nullptr);

@@ -275,13 +275,11 @@ void GameManager::ExtraFunctions(int lvl) {
     case 10: case 19: fieldOp = "FullyGrownField"; break;
     default: break;
   }
-  if (fieldOp) {
+  // The field operations go by name to the level's fields manager. The other levels fill
+  // the trailer their first checkpoint spawned; no level spawns one yet, so `kipper` stays
+  // empty and there is nothing to fill.
+  if (fieldOp)
     if (Behaviour* fm = fieldManager.Get()) Reflect::CallMethod(fm, fieldOp);
-    return;
-  }
-  // The other levels fill the trailer spawned by their first checkpoint; with no trailer
-  // there is nothing to fill.
-  if (!kipper) return;
 }
 
 // ---------------------------------------------------------------- outcome
