@@ -223,7 +223,15 @@ Routine GameManager::Countdown(float delay) {
     if (Text* t = TimerText.Get()) t->text = FormatPadded(minutes, 2) + " : " + FormatPadded(seconds, 2);
     co_await WaitForSeconds(1.0f);
   }
+  SetFailReason("Out of time! Give it another go.");
   showLevelFailed();
+}
+
+void GameManager::SetFailReason(const std::string& why) {
+  // The first reason stands: a countdown that ends after a splash keeps the splash.
+  GameObject* failed = levelFailedPanel.Get();
+  if (failed && failed->activeSelf()) return;
+  if (Text* t = FailedReasonText.Get()) t->text = why;
 }
 
 void GameManager::CheckEnergy() {
@@ -460,11 +468,17 @@ void GameManager::OnAttachment() {
 
 void GameManager::MaterialCounter() {
   ++matCounter;
-  if (matCounter > leveldata.CountRequire) showLevelFailed();
+  if (matCounter > leveldata.CountRequire) {
+    SetFailReason("Too much of the load was lost on the way.");
+    showLevelFailed();
+  }
 }
 
 void GameManager::WaterTriggerEnter(Collider* col) {
-  if (col && col->gameObject()->CompareTag("Vehicle")) showLevelFailed();
+  if (col && col->gameObject()->CompareTag("Vehicle")) {
+    SetFailReason("Splash! The tractor ended up in the pond.");
+    showLevelFailed();
+  }
 }
 
 void GameManager::FinishPointTriggerEnter(Collider* col) {

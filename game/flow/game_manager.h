@@ -63,6 +63,8 @@ class GameManager : public Behaviour {
   std::vector<LevelProperty> levelProperties;
   Ref<Behaviour> fieldManager;  // the level's fields
   float ZeroTime = 0;
+  // The failed panel's line that says why (this game's addition; may be absent).
+  Ref<Text> FailedReasonText;
 
   // --- run-time state, in declaration order
   bool isGamePlay = false;
@@ -170,6 +172,7 @@ class GameManager : public Behaviour {
   Routine FinishCheck();
   Routine DelayedCheckEnergy();
   void PlayClick();
+  void SetFailReason(const std::string& why);
   void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);
   uint64_t m_finishRoutine = 0;
 };

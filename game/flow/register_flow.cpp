@@ -65,6 +65,7 @@ void RegisterFlowTypes() {
     f.Field("levelProperties", &GameManager::levelProperties);
     f.Field("fieldManager", &GameManager::fieldManager);
     f.Field("ZeroTime", &GameManager::ZeroTime);
+    f.Field("FailedReasonText", &GameManager::FailedReasonText);
     f.Method("StartLevel", &GameManager::StartLevel);
     f.Method("NextCheckPoint", &GameManager::NextCheckPoint);
     f.Method("UpdateProgressbar", &GameManager::UpdateProgressbar);

@@ -248,6 +248,9 @@ TEST_F(FlowTest, WaterFailsTheLevelOnlyForVehicles) {
   EXPECT_FALSE(gm->levelFailedPanel->activeSelf());
   auto* car = Child(nullptr, "Car");
   car->tag = "Vehicle";
+  auto* why = TextChild(nullptr, "Why");
+  gm->FailedReasonText = Ref<Text>(why);
   gm->WaterTriggerEnter(car->AddComponent<BoxCollider>());
   EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
+  EXPECT_EQ(why->text, "Splash! The tractor ended up in the pond.");
 }

@@ -393,7 +393,7 @@ def gameplay():
         "vehicleCamera": "CameraRig#vx_VehicleCamera",
         "TimerText": "TimerText#Text", "FinishPoint": {"template": "FinishPoint"},
         "vehciles": [{"template": "Tractor"}],
-        "levelProperties": table, "ZeroTime": 0,
+        "levelProperties": table, "ZeroTime": 0, "FailedReasonText": "FailedText#Text",
     }
     objs = [
         {"id": "GameController", "tag": "GameController",
