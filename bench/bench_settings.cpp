@@ -70,6 +70,17 @@ furrow::SettingsStore& FrameStore() {
   return *store;
 }
 
+// Each frame measured on its own, with the tail of the distribution reported.
+#define FRAME_BENCHMARK(fn)                 \
+  BENCHMARK(fn)                             \
+      ->Iterations(1)                       \
+      ->Repetitions(3000)                   \
+      ->ReportAggregatesOnly(true)          \
+      ->ComputeStatistics("p99", P99)       \
+      ->ComputeStatistics("p99.9", P999)    \
+      ->ComputeStatistics("max", Max)       \
+      ->Unit(benchmark::kMicrosecond)
+
 // 20 changed keys: counters, toggles and a couple of JSON records, as a busy frame writes.
 void BM_FrameWritesThenFlush(benchmark::State& state) {
   furrow::SettingsStore& store = FrameStore();
@@ -88,14 +99,7 @@ void BM_FrameWritesThenFlush(benchmark::State& state) {
     if (!store.Flush()) state.SkipWithError("flush failed");
   }
 }
-BENCHMARK(BM_FrameWritesThenFlush)
-    ->Iterations(1)
-    ->Repetitions(3000)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", P99)
-    ->ComputeStatistics("p99.9", P999)
-    ->ComputeStatistics("max", Max)
-    ->Unit(benchmark::kMicrosecond);
+FRAME_BENCHMARK(BM_FrameWritesThenFlush);
 
 // A frame that changed one toggle (the common case on a settings screen).
 void BM_SingleWriteThenFlush(benchmark::State& state) {
@@ -106,14 +110,7 @@ void BM_SingleWriteThenFlush(benchmark::State& state) {
     if (!store.Flush()) state.SkipWithError("flush failed");
   }
 }
-BENCHMARK(BM_SingleWriteThenFlush)
-    ->Iterations(1)
-    ->Repetitions(3000)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", P99)
-    ->ComputeStatistics("p99.9", P999)
-    ->ComputeStatistics("max", Max)
-    ->Unit(benchmark::kMicrosecond);
+FRAME_BENCHMARK(BM_SingleWriteThenFlush);
 
 // Start-up: opening a store of `range(0)` values and loading them all into the cache.
 void BM_OpenStore(benchmark::State& state) {

@@ -7,17 +7,14 @@
 using namespace furrow;
 
 namespace {
-// A pedal-like control: feeds `name` toward `target` at `rate` units per second.
-class Pedal : public Behaviour, public IButtonAxis {
+// A pedal-like control: feeds "Vertical" toward 1 at 2 units per second.
+class Pedal : public Behaviour, public AxisControl {
  public:
-  std::string n = "Vertical";
-  float target = 1, rate = 2;
-  std::string name() const override { return n; }
-  void set_name(const std::string& v) override { n = v; }
-  float axisValue() const override { return target; }
-  void set_axisValue(float v) override { target = v; }
-  float sensitivity() const override { return rate; }
-  void set_sensitivity(float v) override { rate = v; }
+  Pedal() {
+    _name = "Vertical";
+    _axisValue = 1;
+    _sensitivity = 2;
+  }
 };
 
 class Controls : public testing::Test {
