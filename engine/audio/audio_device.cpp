@@ -1,5 +1,9 @@
 #include "engine/audio/audio_device.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -36,6 +40,23 @@ AudioDevice::AudioDevice(AudioSystem& system) : m_system(system) {}
 
 AudioDevice::~AudioDevice() { Close(); }
 
+namespace {
+// True when the kernel lists no sound card and no sound server is around to stand in for one.
+bool NoSoundCard() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER") || std::getenv("PIPEWIRE_RUNTIME_DIR")) return false;
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR")) {
+    std::string dir = xdg;
+    if (std::ifstream(dir + "/pulse/native").good() || std::ifstream(dir + "/pipewire-0").good()) return false;
+  }
+  std::ifstream cards("/proc/asound/cards");
+  // Linux without the sound card list has no ALSA card at all; elsewhere let SDL decide.
+  if (!cards) return std::ifstream("/proc/self/status").good();
+  std::string line;
+  std::getline(cards, line);
+  return line.find("no soundcards") != std::string::npos;
+}
+}  // namespace
+
 AudioBackend AudioDevice::Open(AudioMode mode) {
   Close();
   if (mode == AudioMode::Headless) {
@@ -48,7 +69,9 @@ AudioBackend AudioDevice::Open(AudioMode mode) {
     m_backend = AudioBackend::Silent;
     return m_backend;
   }
-  if (TryOpen(nullptr)) {
+  // A machine that plainly has no sound card goes straight to the dummy driver; the default
+  // driver would only fill the terminal with ALSA's complaints before failing.
+  if (!NoSoundCard() && TryOpen(nullptr)) {
     m_backend = m_driver == "dummy" ? AudioBackend::Dummy : AudioBackend::Device;
   } else if (TryOpen("dummy")) {
     Log::Info("Audio: no sound device, using the dummy driver");
