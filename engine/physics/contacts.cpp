@@ -200,20 +200,27 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
     events.push_back(MakeEvent(ContactPhase::Enter, p));
   }
-  for (PairRec& p : pairs)
-    if (p.entered && (HasListeners(p.a, p.a->body) || HasListeners(p.b, p.b->body)))
+  // Stays go only where someone listens for them (a field of tiles that hear enters only
+  // costs nothing while an implement rests on it).
+  for (PairRec& p : pairs) {
+    uint32_t stay = p.trigger ? kHookTriggerStay : kHookCollisionStay;
+    if (p.entered && (HasListeners(p.a, p.a->body, stay) || HasListeners(p.b, p.b->body, stay)))
       events.push_back(MakeEvent(ContactPhase::Stay, p));
+  }
 }
 
-bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body) {
+bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body, uint32_t hooks) {
   if (!r->comp) return false;
   // Asked for many pairs of one step: look once per step (handlers only run after gathering).
   auto any = [&](ListenerCache& cache, const GameObject* go) {
     if (cache.askedInStep != stepCount) {
       cache.askedInStep = stepCount;
-      cache.any = !cache.Get(go).empty();
+      const auto& ls = cache.Get(go);
+      cache.any = !ls.empty();
+      cache.hooks = 0;
+      for (const Behaviour* l : ls) cache.hooks |= l->Hooks();
     }
-    return cache.any;
+    return cache.any && (cache.hooks & hooks) != 0;
   };
   GameObject* go = r->comp->gameObject();
   if (any(r->listeners, go)) return true;
@@ -285,6 +292,16 @@ void PhysicsWorld::Impl::DispatchEvents() {
   if (events.empty()) events.swap(list);
 }
 
+namespace {
+uint32_t PhaseHook(const ContactEvent& e) {
+  switch (e.phase) {
+    case ContactPhase::Enter: return e.trigger ? kHookTriggerEnter : kHookCollisionEnter;
+    case ContactPhase::Stay: return e.trigger ? kHookTriggerStay : kHookCollisionStay;
+    default: return e.trigger ? kHookTriggerExit : kHookCollisionExit;
+  }
+}
+}  // namespace
+
 void PhysicsWorld::Impl::Deliver(const ContactEvent& e) {
   for (int side = 0; side < 2; ++side) {
     ColliderRec* selfRec = side == 0 ? e.recA : e.recB;
@@ -323,6 +340,7 @@ void PhysicsWorld::Impl::Deliver(const ContactEvent& e) {
           if (std::find(now.begin(), now.end(), l) == now.end()) continue;
         }
         if (!Alive(l, go)) continue;
+        if (!(l->Hooks() & PhaseHook(e))) continue;  // it does not override this hook
         called = true;
         Collider* other = otherRec->comp;
         if (e.trigger) {

@@ -46,6 +46,7 @@ struct ListenerCache {
   std::vector<uint64_t> listenerIds;
   uint64_t askedInStep = ~0ull;  // memo of "has any" for one step's gathering and delivery
   bool any = false;
+  uint32_t hooks = 0;  // the contact hooks its listeners override, together (same memo)
   const std::vector<Behaviour*>& Get(const GameObject* go);
 };
 
@@ -343,7 +344,8 @@ struct PhysicsWorld::Impl {
   // Takes every pair of the collider out of the touching set; exits for those already entered.
   void CollectExits(ColliderRec* r, std::vector<physics_detail::ContactEvent>& out);
   void Deliver(const physics_detail::ContactEvent& e);
-  bool HasListeners(ColliderRec* r, BodyRec* body);
+  // Whether a listener on the collider's object or its body's object overrides one of `hooks`.
+  bool HasListeners(ColliderRec* r, BodyRec* body, uint32_t hooks = kHookContacts);
   physics_detail::ContactEvent MakeEvent(physics_detail::ContactPhase phase, const PairRec& p);
 
   // ---- queries (queries.cpp)
