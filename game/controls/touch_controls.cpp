@@ -192,6 +192,12 @@ void KeyboardDrive::LateUpdate() {
   bool steering = std::fabs(h) > 0.001f;
   bool driving = std::fabs(v) > 0.001f;
   if (steering || m_steering) InputController::SetValue("Horizontal", h);
+  // The on-screen wheel turns with the keys, so the picture matches the steering.
+  if (steering) {
+    if (!m_wheel) m_wheel = Ref<InputSteer>(FindObjectOfType<InputSteer>());
+    if (InputSteer* w = m_wheel.Get(); w && !w->steeringWheelPressed)
+      w->steeringWheelAngle = h * w->steeringWheelMaximumsteerAngle;
+  }
   if (driving || m_driving) InputController::SetValue("Vertical", v);
   m_steering = steering;
   m_driving = driving;

@@ -107,6 +107,7 @@ class KeyboardDrive : public Behaviour {
 
  private:
   bool m_steering = false, m_driving = false;
+  Ref<InputSteer> m_wheel;
 };
 
 void RegisterTouchControlTypes();
