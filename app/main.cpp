@@ -145,7 +145,6 @@ int main(int argc, char** argv) {
       runtime.BeginFrame();
       script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
       engine.Frame(dt);
-      runtime.EndFrame();
       ++facts.frames;
       if (GameManager* gm = GameManager::instance.Get()) {
         // With nobody to tap START, a headless run without a script starts the level itself.

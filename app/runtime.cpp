@@ -56,8 +56,7 @@ bool Runtime::Start(std::string& error) {
   Physics::queriesHitTriggers = false;
 
   Engine& engine = Engine::Get();
-  m->physics = std::make_unique<PhysicsWorld>();
-  engine.AddSubsystem(m->physics.get());
+  m->physics = std::make_unique<PhysicsWorld>();  // joins the engine itself
 
   const Options& o = m->options;
   if (o.headless) {
@@ -108,7 +107,6 @@ void Runtime::Stop() {
   m->events.reset();
   if (m->renderer) m->renderer->Detach();
   m->renderer.reset();
-  if (engine && m->physics) engine->RemoveSubsystem(m->physics.get());
   m->physics.reset();
   if (m->window) {
     Input::ShutdownGamepads();
@@ -129,8 +127,6 @@ void Runtime::BeginFrame() {
   Input::Update(m->options.headless ? 1.0f / 60.0f : real);
   if (m->audio) m->audio->Update(m->options.headless ? 1.0f / 60.0f : real);
 }
-
-void Runtime::EndFrame() {}
 
 bool Runtime::Screenshot(const std::string& path, std::string& error) {
   if (!m->renderer || m->renderer->IsNull()) {

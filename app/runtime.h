@@ -18,8 +18,7 @@ class Runtime {
   bool Start(std::string& error);
   void Stop();
   std::string FirstScene() const { return "GamePlay"; }
-  void BeginFrame();  // window events, input
-  void EndFrame();    // present
+  void BeginFrame();  // window events, input (the renderer presents at the frame's end)
   bool Screenshot(const std::string& path, std::string& error);
 
  private:

@@ -364,9 +364,8 @@ void Engine::QueueDestroy(Object* obj, float delay) {
     m_delayedDestroys.push_back({obj->Control(), m_time.time + delay});
     return;
   }
-  if (auto* t = dynamic_cast<Transform*>(obj)) {
+  if (dynamic_cast<Transform*>(obj)) {
     Log::Warning("a transform cannot be destroyed on its own; destroy its object");
-    (void)t;
     return;
   }
   obj->m_destroying = true;

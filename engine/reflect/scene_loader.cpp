@@ -194,10 +194,9 @@ void Clear() { Cache().clear(); }
 // ---------------------------------------------------------------- copying
 
 namespace {
-GameObject* CloneTree(GameObject* original, Scene* scene, CopyContext& cc, std::vector<GameObject*>& made) {
+GameObject* CloneTree(GameObject* original, Scene* scene, CopyContext& cc) {
   auto* go = new GameObject(original->name, scene);
   go->SetDormantInternal(true);
-  made.push_back(go);
   go->tag = original->tag;
   go->layer = original->layer;
   if (!original->activeSelf()) go->SetActive(false);
@@ -221,7 +220,7 @@ GameObject* CloneTree(GameObject* original, Scene* scene, CopyContext& cc, std::
     cc.map[c.get()] = copy;
   }
   for (Transform* child : o->Children()) {
-    GameObject* cc2 = CloneTree(child->gameObject(), scene, cc, made);
+    GameObject* cc2 = CloneTree(child->gameObject(), scene, cc);
     cc2->transform()->SetParent(t, false);
   }
   return go;
@@ -241,14 +240,16 @@ void CopyFields(GameObject* original, CopyContext& cc) {
 
 // Copies a subtree dormant; fields copied after every object exists so references remap.
 GameObject* CopyDormant(GameObject* original, Scene* scene, CopyContext& cc) {
-  std::vector<GameObject*> made;
-  GameObject* root = CloneTree(original, scene, cc, made);
+  GameObject* root = CloneTree(original, scene, cc);
   CopyFields(original, cc);
   return root;
 }
 }  // namespace
 
-GameObject* Instantiate(GameObject* original, Transform* parent) {
+namespace {
+// Copies `original` under `parent` (null: a root of the active scene), places it, and wakes
+// it unless it lands among dormant objects.
+GameObject* InstantiateAt(GameObject* original, Transform* parent, const Vector3* position, const Quaternion* rotation) {
   if (!original) {
     Log::Error("Instantiate: the original is missing");
     return nullptr;
@@ -256,27 +257,26 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
   Scene* scene = parent ? parent->gameObject()->scene() : Engine::Get().activeScene();
   CopyContext cc;
   GameObject* copy = CopyDormant(original, scene, cc);
-  if (parent) {
-    copy->transform()->SetParent(parent, false);
+  Transform* t = copy->transform();
+  if (position) {
+    if (parent) t->SetParent(parent, true);
+    t->SetPositionAndRotation(*position, *rotation);
+  } else if (parent) {
+    t->SetParent(parent, false);
   } else {
     // A copy of an object in the world starts where the original is.
-    copy->transform()->set_position(original->transform()->position());
-    copy->transform()->set_rotation(original->transform()->rotation());
+    t->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
   }
   if (scene && scene->kind() != SceneKind::Templates && !(parent && parent->gameObject()->IsDormant()))
     Engine::Get().Wake(copy);
   return copy;
 }
+}  // namespace
+
+GameObject* Instantiate(GameObject* original, Transform* parent) { return InstantiateAt(original, parent, nullptr, nullptr); }
 
 GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  if (!original) return Instantiate(original, parent);
-  Scene* scene = parent ? parent->gameObject()->scene() : Engine::Get().activeScene();
-  CopyContext cc;
-  GameObject* copy = CopyDormant(original, scene, cc);
-  if (parent) copy->transform()->SetParent(parent, true);
-  copy->transform()->SetPositionAndRotation(position, rotation);
-  if (scene && scene->kind() != SceneKind::Templates) Engine::Get().Wake(copy);
-  return copy;
+  return InstantiateAt(original, parent, &position, &rotation);
 }
 
 GameObject* InstantiateTemplate(const std::string& name, Transform* parent) {

@@ -312,11 +312,7 @@ void GameManager::CompleteLevelWithAds() { CompleteLevel(); }
 void GameManager::CompleteLevel() {
   if (GameObject* p = levelCompletePanel.Get(); p && p->activeSelf()) return;
   int L = CurrentLevel();
-  if (GameObject* p = levelCompletePanel.Get())
-    if (Transform* c = p->transform()->GetChild(0))
-      if (auto* t = c->GetComponent<Text>()) t->text = "REWARD:   " + std::to_string(100 * L);
-  Notification::SetIncrement("TotalCash", 100 * L);
-  updateCash();
+  PayReward(100 * L);
   SetActivePanel(false, false, false, true, false, false, false);
   int unlocked = Settings().GetInt("UnlockLevel");
   if (L == unlocked && unlocked != kLastLevel) Settings().SetInt("UnlockLevel", unlocked + 1);
@@ -325,11 +321,14 @@ void GameManager::CompleteLevel() {
 
 void GameManager::DoubleReward() {
   if (GameObject* b = GameObject::Find("Level2x")) b->SetActive(false);
-  int L = CurrentLevel();
+  PayReward(200 * CurrentLevel());
+}
+
+void GameManager::PayReward(int amount) {
   if (GameObject* p = levelCompletePanel.Get())
     if (Transform* c = p->transform()->GetChild(0))
-      if (auto* t = c->GetComponent<Text>()) t->text = "REWARD:   " + std::to_string(200 * L);
-  Notification::SetIncrement("TotalCash", 200 * L);
+      if (auto* t = c->GetComponent<Text>()) t->text = "REWARD:   " + std::to_string(amount);
+  Notification::SetIncrement("TotalCash", amount);
   updateCash();
 }
 

@@ -173,6 +173,8 @@ class GameManager : public Behaviour {
   Routine DelayedCheckEnergy();
   void PlayClick();
   void SetFailReason(const std::string& why);
+  // Shows `amount` as the reward and adds it to the cash.
+  void PayReward(int amount);
   void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);
   uint64_t m_finishRoutine = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
 #include "engine/ui/button.h"
+#include "game/controls/singleton.h"
 
 namespace furrow {
 
@@ -22,11 +23,7 @@ void EnsureMixerGroups() {
 }  // namespace
 
 AudioController* AudioController::instance() {
-  if (AudioController* a = Instance.Get(); a && !a->IsDestroying()) return a;
-  if (auto* found = FindObjectOfType<AudioController>(); found && !found->IsDestroying()) {
-    Instance = Ref<AudioController>(found);
-    return found;
-  }
+  if (AudioController* a = FindLiveInstance(Instance, false)) return a;
   GameObject* go = nullptr;
   try {
     go = Instantiate(Templates::Get("AudioController"));
@@ -41,14 +38,8 @@ AudioController* AudioController::instance() {
 }
 
 void AudioController::Awake() {
-  AudioController* current = Instance.Get();
-  if (current && current != this && !current->IsDestroying()) {
-    Object::Destroy(gameObject());
-    return;
-  }
-  Instance = Ref<AudioController>(this);
+  if (!ClaimSingleInstance(Instance, this)) return;
   gameObject()->name = "AudioController";
-  GameObject::DontDestroyOnLoad(gameObject());
   EnsureMixerGroups();
   AudioSourceComponent::defaultGroup = "Other";
   if (!Settings().HasKey("IsMusicAuio")) {

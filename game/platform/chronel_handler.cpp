@@ -1,6 +1,6 @@
 #include "game/platform/chronel_handler.h"
 
-#include "engine/core/log.h"
+#include "game/controls/singleton.h"
 
 namespace furrow {
 
@@ -18,24 +18,12 @@ Routine Paced(float delay, std::function<void()> ads, std::function<void()> afte
 }  // namespace
 
 ChronelHandler* ChronelHandler::instnace() {
-  if (ChronelHandler* c = s_instnace.Get(); c && !c->IsDestroying()) return c;
-  if (auto* found = FindObjectOfType<ChronelHandler>(); found && !found->IsDestroying()) {
-    s_instnace = Ref<ChronelHandler>(found);
-    return found;
-  }
+  if (ChronelHandler* c = FindLiveInstance(s_instnace, false)) return c;
   auto* go = new GameObject("ChronelHandler");
   return go->AddComponent<ChronelHandler>();
 }
 
-void ChronelHandler::Awake() {
-  ChronelHandler* current = s_instnace.Get();
-  if (current && current != this && !current->IsDestroying()) {
-    Object::Destroy(gameObject());
-    return;
-  }
-  s_instnace = Ref<ChronelHandler>(this);
-  GameObject::DontDestroyOnLoad(gameObject());
-}
+void ChronelHandler::Awake() { ClaimSingleInstance(s_instnace, this); }
 
 uint64_t ChronelHandler::InvokeChronel(Routine routine) { return instnace()->StartCoroutine(std::move(routine)); }
 

@@ -1,18 +1,11 @@
 #include "game/platform/promova_controller.h"
 
 #include "engine/platform/settings_store.h"
+#include "game/controls/singleton.h"
 
 namespace furrow {
 
-void PromovaController::Awake() {
-  PromovaController* current = Instance.Get();
-  if (current && current != this && !current->IsDestroying()) {
-    Object::Destroy(gameObject());
-    return;
-  }
-  Instance = Ref<PromovaController>(this);
-  GameObject::DontDestroyOnLoad(gameObject());
-}
+void PromovaController::Awake() { ClaimSingleInstance(Instance, this); }
 
 void PromovaController::Start() {
   if (Instance.Get() != this) return;
