@@ -47,7 +47,7 @@ std::string ContentDir() {
 
 // "failed", "completed" or "playing".
 std::string Outcome(const GameManager& gm) {
-  if (gm.levelFailedPanel && gm.levelFailedPanel->activeSelf()) return "failed";
+  if (gm.isLevelFailed) return "failed";
   return gm.isLevelComplete ? "completed" : "playing";
 }
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
       extra["level"] = GameManager::CurrentLevel();
       extra["outcome"] = Outcome(*gm);
       extra["outcome_seconds"] = outcomeSeconds >= 0 ? nlohmann::ordered_json(outcomeSeconds) : nullptr;
-      extra["checkpoint"] = gm->incr;
+      extra["checkpoint"] = gm->CheckpointsReached();
       extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
     }
 

@@ -43,6 +43,12 @@ bool BelongsToTrailer(Collider* col) {
 
 int GameManager::CurrentLevel() { return Settings().GetInt("CurrentLevel"); }
 
+int GameManager::CheckpointsReached() const {
+  int count = leveldata.CheckPoints ? static_cast<int>(leveldata.CheckPoints->size()) : 0;
+  if (isLevelComplete) return count;
+  return std::clamp(incr - 1, 0, count);
+}
+
 GameObject* GameManager::PlayerObject() const {
   IVehicleInput* v = activePlayer();
   return v ? v->game_Object() : nullptr;
@@ -77,6 +83,7 @@ void GameManager::Start() {
   if (levelDescriptionPanel) ShowLevelDescription();
   else showGameplay();
   StartLevel();
+  updateCash();
   checktaskStatus();
   checkDetachingStatus();
   StartCoroutine(DelayedCheckEnergy());
@@ -92,7 +99,10 @@ void GameManager::Update() {
   if (isGamePlay) {
     ShowPausePanel();
     CheckEnergy();
-  } else if (isPause || isLevelDescription) {
+  } else if (isLevelDescription) {
+    // The back key on the briefing starts the level as START does, countdown and all.
+    OnClickOK();
+  } else if (isPause) {
     showGameplay();
   }
 }
@@ -213,24 +223,30 @@ void GameManager::OnClickOK() {
   showGameplay();
 }
 
-void GameManager::TimerCocoCall(float delay) { StartCoroutine(Countdown(delay)); }
+void GameManager::TimerCocoCall(float delay) {
+  m_countdownStarted = true;
+  StartCoroutine(Countdown(delay));
+}
 
 Routine GameManager::Countdown(float delay) {
+  // A level once complete stops its countdown: passing the last checkpoint with seconds to
+  // spare never turns into a failure during the wait before the panel.
   for (int i = 0; static_cast<float>(i) < delay; ++i) {
+    if (isLevelComplete) co_return;
     float remaining = delay - static_cast<float>(i + 1);
     float minutes = std::trunc(remaining / 60.0f);
     float seconds = std::trunc(std::fmod(remaining, 60.0f));
     if (Text* t = TimerText.Get()) t->text = FormatPadded(minutes, 2) + " : " + FormatPadded(seconds, 2);
     co_await WaitForSeconds(1.0f);
   }
+  if (isLevelComplete) co_return;
   SetFailReason("Out of time! Give it another go.");
   showLevelFailed();
 }
 
 void GameManager::SetFailReason(const std::string& why) {
   // The first reason stands: a countdown that ends after a splash keeps the splash.
-  GameObject* failed = levelFailedPanel.Get();
-  if (failed && failed->activeSelf()) return;
+  if (isLevelFailed || isLevelComplete) return;
   if (Text* t = FailedReasonText.Get()) t->text = why;
 }
 
@@ -333,6 +349,10 @@ void GameManager::PayReward(int amount) {
 }
 
 void GameManager::showLevelFailed() {
+  // A level fails once (a vehicle with two body colliders enters the pond twice), and a level
+  // once complete cannot fail any more.
+  if (isLevelFailed || isLevelComplete) return;
+  isLevelFailed = true;
   ShowLevelFaild();
   Ref<GameManager> self(this);
   ChronelHandler::DoDelay(1.0f, [self] {

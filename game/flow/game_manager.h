@@ -90,6 +90,8 @@ class GameManager : public Behaviour {
   Ref<Behaviour> kipper;
   int incr = 0;
   int matCounter = 0;
+  // The level-failed sequence has run; a level fails once.
+  bool isLevelFailed = false;
 
   // Energy gate of the play buttons; until the energy meter exists, energy is always there.
   static inline std::function<bool()> isEnergyAvailable = [] { return true; };
@@ -166,6 +168,10 @@ class GameManager : public Behaviour {
   GameObject* PlayerObject() const;
   // Number of the level being played (1-based "CurrentLevel").
   static int CurrentLevel();
+  // Checkpoints the player has reached (the active one is not reached yet).
+  int CheckpointsReached() const;
+  // Whether the countdown has been started (START, or the back key on the briefing).
+  bool countdownStarted() const { return m_countdownStarted; }
 
  private:
   Routine Countdown(float delay);
@@ -177,6 +183,7 @@ class GameManager : public Behaviour {
   void PayReward(int amount);
   void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);
   uint64_t m_finishRoutine = 0;
+  bool m_countdownStarted = false;
 };
 
 void RegisterFlowTypes();

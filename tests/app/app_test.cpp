@@ -130,7 +130,7 @@ TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {
   EXPECT_EQ(j["outcome"], "failed");
   // Level 1's record gives 180 s; the run pressed START on its first frame.
   EXPECT_NEAR(j["outcome_seconds"].get<double>(), 180.0, 0.1);
-  EXPECT_EQ(j["checkpoint"], 1);
+  EXPECT_EQ(j["checkpoint"], 0) << "checkpoints reached, not started";
   EXPECT_EQ(j["checkpoints"], 1);
   EXPECT_EQ(j["errors"], 0);
   EXPECT_NE(ReadFile(dir + "/data/events.jsonl").find("\"LEVEL_1_FAILED\""), std::string::npos);

@@ -50,6 +50,7 @@ TEST_F(FlowTest, ShortAndZeroCountdowns) {
   EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
   Time::set_timeScale(1);
   gm->levelFailedPanel->SetActive(false);
+  gm->isLevelFailed = false;  // as a fresh level
   gm->TimerCocoCall(0);
   EXPECT_TRUE(gm->levelFailedPanel->activeSelf()) << "a zero countdown fails as it starts";
 }
@@ -71,7 +72,7 @@ TEST_F(FlowTest, PauseHoldsTheCountdownAndBackKeyResumes) {
   EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
-TEST_F(FlowTest, BackKeyOnBriefingShowsGameplayWithoutCountdown) {
+TEST_F(FlowTest, BackKeyOnBriefingStartsTheLevelAsStartDoes) {
   Build({{10, 1}});
   engine.Frame(0.02f);
   Input::SetKey(KeyCode::Back, true);
@@ -79,9 +80,65 @@ TEST_F(FlowTest, BackKeyOnBriefingShowsGameplayWithoutCountdown) {
   Input::BeginFrame();
   Input::SetKey(KeyCode::Back, false);
   EXPECT_TRUE(gm->isGamePlay);
+  EXPECT_TRUE(gm->countdownStarted());
+  EXPECT_EQ(timer->text, "00 : 09");
   Run(12.0f);
-  EXPECT_FALSE(gm->levelFailedPanel->activeSelf()) << "no countdown runs";
-  EXPECT_EQ(timer->text, "");
+  EXPECT_TRUE(gm->levelFailedPanel->activeSelf()) << "the countdown runs and ends the level";
+}
+
+// Each way a level can end, and what must not happen after it.
+TEST_F(FlowTest, OutcomesAreFinal) {
+  struct Case {
+    const char* name;
+    float passAt;       // seconds into a 3 s countdown when the last checkpoint is passed; < 0: never
+    int splashes;       // pond entries after that moment (two colliders of one vehicle: 2)
+    bool completed;
+  } cases[] = {
+      {"passed with 1.5 s left, countdown ends during the wait", 1.5f, 0, true},
+      {"passed, then driven into the pond during the wait", 1.0f, 2, true},
+      {"pond entry by two body colliders fails once", -1.0f, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.DeleteAll();
+    Build({{3, 1}});
+    engine.Frame(0.02f);
+    gm->OnClickOK();
+    auto* car = Child(nullptr, "Car");
+    car->tag = "Vehicle";
+    auto* body = car->AddComponent<BoxCollider>();
+    auto* cab = Child(car, "Cab")->AddComponent<BoxCollider>();
+    cab->gameObject()->tag = "Vehicle";
+    int before = Analytics::EventCount();
+    if (c.passAt >= 0) {
+      Run(c.passAt);
+      gm->NextCheckPoint();
+    }
+    if (c.splashes > 0) gm->WaterTriggerEnter(body);
+    if (c.splashes > 1) gm->WaterTriggerEnter(cab);
+    Run(6.0f);
+    EXPECT_EQ(gm->levelCompletePanel->activeSelf(), c.completed);
+    EXPECT_EQ(gm->levelFailedPanel->activeSelf(), !c.completed);
+    EXPECT_EQ(gm->isLevelFailed, !c.completed);
+    EXPECT_EQ(settings.GetInt("TotalCash"), c.completed ? 100 : 0);
+    EXPECT_EQ(Analytics::EventCount() - before, 1) << "one outcome event: " << Analytics::LastEvent();
+    EXPECT_EQ(Analytics::LastEvent(), c.completed ? "LEVEL_1_COMPLETED" : "LEVEL_1_FAILED");
+    Object::Destroy(gm->gameObject());
+    engine.Frame(0.02f);
+    Time::set_timeScale(1);
+  }
+}
+
+TEST_F(FlowTest, CashShowsTheStoreAtStartAndCheckpointsCountWhenReached) {
+  settings.SetInt("TotalCash", 750);
+  Build({{100, 2}});
+  engine.Frame(0.02f);
+  EXPECT_EQ(cash->text, "750");
+  EXPECT_EQ(gm->CheckpointsReached(), 0) << "on the briefing nothing is reached yet";
+  gm->NextCheckPoint();
+  EXPECT_EQ(gm->CheckpointsReached(), 1);
+  gm->NextCheckPoint();
+  EXPECT_EQ(gm->CheckpointsReached(), 2);
 }
 
 TEST_F(FlowTest, PanelSwitchTable) {
