@@ -19,8 +19,11 @@ void InputController::OnPointerDown(IButtonAxis* input) {
   auto it = Triggers.find(input->name());
   if (it == Triggers.end()) return;
   std::string n = input->name();
-  uint64_t id = StartCoroutine(LerpValue(RefOf(input), n));
-  if (auto again = Triggers.find(n); again != Triggers.end()) again->second.coStart = id;
+  Ref<Component> control = RefOf(input);
+  auto& held = it->second.held;
+  std::erase_if(held, [&](const Ref<Component>& c) { return !c || c.Get() == control.Get(); });
+  held.push_back(control);
+  StartPress(control, n);
 }
 
 void InputController::OnPointerUp(IButtonAxis* input) {
@@ -28,8 +31,24 @@ void InputController::OnPointerUp(IButtonAxis* input) {
   auto it = Triggers.find(input->name());
   if (it == Triggers.end()) return;
   std::string n = input->name();
+  Component* control = dynamic_cast<Component*>(input);
+  auto& held = it->second.held;
+  bool wasLatest = !held.empty() && held.back().Get() == control;
+  std::erase_if(held, [&](const Ref<Component>& c) { return !c || c.Get() == control; });
+  if (!held.empty()) {
+    // Another control still holds the axis: an earlier press that is let go changes
+    // nothing; the latest let go hands the axis back to the one before it.
+    if (wasLatest) StartPress(held.back(), n);
+    return;
+  }
   uint64_t id = StartCoroutine(AntiLerpValue(RefOf(input), n));
   if (auto again = Triggers.find(n); again != Triggers.end()) again->second.coEnd = id;
+}
+
+void InputController::StartPress(const Ref<Component>& control, const std::string& name) {
+  if (auto it = Triggers.find(name); it != Triggers.end() && it->second.coStart) StopCoroutine(it->second.coStart);
+  uint64_t id = StartCoroutine(LerpValue(control, name));
+  if (auto again = Triggers.find(name); again != Triggers.end()) again->second.coStart = id;
 }
 
 Routine InputController::LerpValue(Ref<Component> control, std::string name) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/routine.h"
 #include "game/controls/interfaces.h"
@@ -17,6 +18,9 @@ class InputController : public Singleton<InputController> {
     float value = 0;
     uint64_t coStart = 0;  // last press routine
     uint64_t coEnd = 0;    // last release routine
+    // The controls holding this axis, latest press last. A release lets go of its own press
+    // only: the axis then moves toward the control still held, or back to 0 when none is.
+    std::vector<Ref<Component>> held;
   };
 
   std::map<std::string, AxisValue> Triggers;
@@ -33,6 +37,8 @@ class InputController : public Singleton<InputController> {
   void OnDisable() override { Triggers.clear(); }
 
  private:
+  // Starts the press routine toward `control`'s target, stopping the previous one.
+  void StartPress(const Ref<Component>& control, const std::string& name);
   Routine LerpValue(Ref<Component> control, std::string name);
   Routine AntiLerpValue(Ref<Component> control, std::string name);
 };

@@ -39,6 +39,10 @@ void InputSteer::Start() {
   trigger->AddListener(EventTriggerType::EndDrag, Callable<void(PointerEventData&)>([self](PointerEventData&) {
     if (InputSteer* s = self.Get()) s->EndDrag();
   }));
+  // A tap lets go too, or the wheel would stay held and never centre itself.
+  trigger->AddListener(EventTriggerType::PointerUp, Callable<void(PointerEventData&)>([self](PointerEventData&) {
+    if (InputSteer* s = self.Get()) s->EndDrag();
+  }));
 }
 
 void InputSteer::PressAt(Vector2 screen) {
@@ -50,8 +54,17 @@ void InputSteer::PressAt(Vector2 screen) {
 }
 
 void InputSteer::Update() {
-  SteeringWheelControlling();
+  float keys = keysAxis.empty() ? 0.0f : Input::GetAxisRaw(keysAxis);
+  if (!steeringWheelPressed && Mathf::IsFinite(keys) && std::fabs(keys) > 0.001f) SteerFromKeys(keys, Time::deltaTime());
+  else SteeringWheelControlling();
   InputController::SetValue(_name, GetSteeringWheelInput());
+}
+
+void InputSteer::SteerFromKeys(float keys, float dt) {
+  float target = Mathf::Clamp(keys, -1.0f, 1.0f) * steeringWheelMaximumsteerAngle;
+  float rate = keysFullLockSeconds > 0 ? steeringWheelMaximumsteerAngle / keysFullLockSeconds : 1e9f;
+  steeringWheelAngle = Mathf::MoveTowards(steeringWheelAngle, target, rate * std::max(dt, 0.0f));
+  if (RectTransform* r = steeringWheelRect.Get()) r->transform()->set_localEulerAngles({0, 0, -steeringWheelAngle});
 }
 
 void InputSteer::SteeringWheelControlling() {
@@ -183,25 +196,25 @@ void HandlesController::Update() {
 // ---------------------------------------------------------------- keyboard and gamepad
 
 void KeyboardDrive::LateUpdate() {
-  // Only while a key or stick is in use, so the on-screen controls keep their axes otherwise.
-  float h = Input::GetAxis("Horizontal");
-  float v = Input::GetAxis("Vertical");
+  // No control moves the vehicle before START (nor on a panel that holds the game).
+  GameManager* gm = GameManager::instance.Get();
+  bool playing = !gm || gm->isGamePlay;
+  float h = playing ? Input::GetAxis("Horizontal") : 0.0f;
+  float v = playing ? Input::GetAxis("Vertical") : 0.0f;
   auto& axes = InputController::Instance()->Triggers;
   axes.try_emplace("Horizontal");
   axes.try_emplace("Vertical");
+  // Only while a key or stick is in use, so the on-screen controls keep their axes otherwise.
   bool steering = std::fabs(h) > 0.001f;
   bool driving = std::fabs(v) > 0.001f;
-  if (steering || m_steering) InputController::SetValue("Horizontal", h);
-  // The on-screen wheel turns with the keys, so the picture matches the steering.
-  if (steering) {
-    if (!m_wheel) m_wheel = Ref<InputSteer>(FindObjectOfType<InputSteer>());
-    if (InputSteer* w = m_wheel.Get(); w && !w->steeringWheelPressed)
-      w->steeringWheelAngle = h * w->steeringWheelMaximumsteerAngle;
-  }
+  if (!m_wheel) m_wheel = Ref<InputSteer>(FindObjectOfType<InputSteer>(true));
+  InputSteer* wheel = m_wheel.Get();
+  bool wheelSteers = wheel && wheel->isActiveAndEnabled() && wheel->_name == "Horizontal";
+  if (!wheelSteers && (steering || m_steering)) InputController::SetValue("Horizontal", h);
   if (driving || m_driving) InputController::SetValue("Vertical", v);
   m_steering = steering;
   m_driving = driving;
-  if (GameManager* gm = GameManager::instance.Get(); gm && gm->isGamePlay) {
+  if (gm && gm->isGamePlay) {
     if (Input::GetKeyDown(KeyCode::C)) gm->OnClickCamera();
     if (Input::GetKeyDown(KeyCode::H)) gm->OnClickHorn();
     if (Input::GetKeyDown(KeyCode::F)) gm->OnClickFuel();

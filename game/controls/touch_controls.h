@@ -29,6 +29,10 @@ class InputSteer : public Behaviour, public AxisControl {
   Vector2 steeringWheelCenter;
   Vector2 steeringWheelTouchPos;
   Ref<RectTransform> steeringWheelRect;
+  // The keys and the gamepad stick turn the wheel too (so it is the one writer of its axis):
+  // toward full lock in this many seconds while held; let go, the wheel centres itself.
+  std::string keysAxis = "Horizontal";
+  float keysFullLockSeconds = 0.25f;
 
   void OnEnable() override;
   void Start() override;
@@ -40,7 +44,10 @@ class InputSteer : public Behaviour, public AxisControl {
   // The finger's events (the wheel's own event trigger calls them).
   void PressAt(Vector2 screen);
   void DragTo(Vector2 screen) { steeringWheelTouchPos = screen; }
+  // The end of a drag, and a finger lifted without one: the wheel is let go either way.
   void EndDrag() { steeringWheelPressed = false; }
+  // One frame of keyboard or stick steering toward `keys` (-1 to 1) of full lock.
+  void SteerFromKeys(float keys, float dt);
 };
 
 // A pedal or arrow button: ramps its axis toward `_axisValue` while held.
@@ -99,8 +106,9 @@ class CustomDropdown : public Dropdown {
   GameObject* CreateBlocker(Canvas*) override { return nullptr; }
 };
 
-// Keyboard and gamepad drive the same axes as the on-screen controls; C, H and F work the
-// camera, horn and fuel buttons.
+// Keyboard and gamepad drive the same axes as the on-screen controls, only while the level
+// is being played; C, H and F work the camera, horn and fuel buttons. Steering goes through
+// the on-screen wheel while it shows, so "Horizontal" has one writer.
 class KeyboardDrive : public Behaviour {
  public:
   void LateUpdate() override;

@@ -55,6 +55,35 @@ TEST_F(Controls, ReleaseMidwayReturnsFromThereAndPressAgainTurnsBack) {
   EXPECT_NEAR(Vertical(), 0.48f, 1e-4) << "the return stopped; it climbs again";
 }
 
+// Two pedals on one axis (GO toward 1 at 2/s, BRAKE toward -1 at 4/s): each release lets go
+// of its own press only.
+TEST_F(Controls, TwoPedalsOnOneAxisReleaseOnlyTheirOwnPress) {
+  auto* brake = (new GameObject("brake"))->AddComponent<Pedal>();
+  brake->_axisValue = -1;
+  brake->_sensitivity = 4;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Pedal*, bool>> steps;  // (pedal, pressed) 10 physics steps apart
+    float after;                                  // the axis 25 steps after the last one
+  } cases[] = {
+      {"BRAKE held, GO tapped and let go: braking goes on", {{brake, true}, {pedal, true}, {pedal, false}}, -1},
+      {"GO held, BRAKE pressed, GO let go: BRAKE still holds", {{pedal, true}, {brake, true}, {pedal, false}}, -1},
+      {"GO held, BRAKE pressed and let go: back to GO", {{pedal, true}, {brake, true}, {brake, false}}, 1},
+      {"both let go: back to rest", {{pedal, true}, {brake, true}, {brake, false}, {pedal, false}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->Register(pedal);
+    for (auto [p, down] : c.steps) {
+      if (down) store->OnPointerDown(p);
+      else store->OnPointerUp(p);
+      Steps(10);
+    }
+    Steps(25);
+    EXPECT_FLOAT_EQ(Vertical(), c.after);
+  }
+}
+
 TEST_F(Controls, UnknownAxesAndReRegistration) {
   EXPECT_EQ(InputController::AxisInput("Nowhere"), 0.0f);
   InputController::SetValue("Nowhere", 3);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_types.h"
@@ -66,15 +67,41 @@ TEST_F(Wheel, AxisRoundsHalvesToEven) {
   }
 }
 
-TEST_F(Wheel, DeadZoneAndTapKeepTheAngle) {
+TEST_F(Wheel, DeadZoneHoldsAndATapLetsGo) {
   wheel->steeringWheelAngle = 40;
   wheel->PressAt({1, 2});  // inside the dead zone
   wheel->SteeringWheelControlling();
   EXPECT_FLOAT_EQ(wheel->steeringWheelAngle, 40);
-  for (int i = 0; i < 5; ++i) wheel->SteeringWheelControlling();
-  EXPECT_FLOAT_EQ(wheel->steeringWheelAngle, 40) << "a tap without a drag leaves the wheel held";
   wheel->set_enabled(false);
   EXPECT_FALSE(wheel->steeringWheelPressed);
+  wheel->set_enabled(true);
+  // A tap through the wheel's own event trigger: down and up without a drag.
+  engine.Frame(0.02f);
+  auto* trigger = wheel->GetComponent<EventTrigger>();
+  ASSERT_NE(trigger, nullptr);
+  PointerEventData e;
+  e.position = {60, 60};
+  trigger->OnPointerDown(e);
+  EXPECT_TRUE(wheel->steeringWheelPressed);
+  trigger->OnPointerUp(e);
+  EXPECT_FALSE(wheel->steeringWheelPressed) << "a tap without a drag lets the wheel go";
+  for (int i = 0; i < 3; ++i) wheel->SteeringWheelControlling();
+  EXPECT_FLOAT_EQ(wheel->steeringWheelAngle, 0) << "so it centres itself";
+}
+
+TEST_F(Wheel, KeysTurnTheWheelTowardFullLockAndLetGoCentresIt) {
+  wheel->steeringWheelMaximumsteerAngle = 135;
+  for (int i = 0; i < 15; ++i) wheel->SteerFromKeys(1, 1.0f / 60);
+  EXPECT_FLOAT_EQ(wheel->steeringWheelAngle, 135) << "full lock within a quarter second";
+  EXPECT_FLOAT_EQ(wheel->GetSteeringWheelInput(), 1);
+  wheel->SteerFromKeys(-1, 1.0f / 60);
+  EXPECT_FLOAT_EQ(wheel->steeringWheelAngle, 126);
+  int frames = 0;
+  while (wheel->steeringWheelAngle != 0 && frames < 100) {
+    wheel->SteeringWheelControlling();
+    ++frames;
+  }
+  EXPECT_LE(frames, 7);
 }
 
 TEST(Levers, ThrottleReleaseAndBarWidth) {

@@ -274,7 +274,9 @@ def hud():
     wheel_layout = node("ControlsWheel", [stretch()], [
         node("SteeringWheel", [rect((0, 0), (0, 0), (230, 230), (330, 330)),
                                image([1, 1, 1, 1], "SteeringWheel"),
-                               {"type": "EventTrigger"}, {"type": "InputSteer"}]),
+                               {"type": "EventTrigger"},
+                               # 135 degrees to full lock: a wheel turned right always reads as right.
+                               {"type": "InputSteer", "steeringWheelMaximumsteerAngle": 135}]),
         button("Brake", "BRAKE", [], (1, 0), (-380, 150), (170, 190), RED, 30, kind="CustomButton",
                fields={"_name": "Vertical", "_axisValue": -1, "_sensitivity": 4}),
         button("Accelerator", "GO", [], (1, 0), (-170, 170), (170, 250), GREEN, 40, kind="CustomButton",

@@ -1,0 +1,130 @@
+// Level 1 of the real gameplay scene, played through the keys and the screen as a player does.
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/settings_store.h"
+#include "engine/reflect/scene_loader.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_types.h"
+#include "game/controls/input_controller.h"
+#include "game/controls/touch_controls.h"
+#include "game/flow/game_manager.h"
+#include "game/register.h"
+#include "game/world/hud_art.h"
+
+using namespace furrow;
+
+namespace {
+class LevelOne : public testing::Test {
+ protected:
+  Engine engine;
+  SettingsStore settings;
+  SettingsStore* previous = nullptr;
+  std::unique_ptr<PhysicsWorld> world;
+  std::unique_ptr<EventSystem> events;
+  std::unique_ptr<Renderer> renderer;
+  GameManager* gm = nullptr;
+  GameObject* tractor = nullptr;
+
+  void SetUp() override {
+    previous = InstallSettings(&settings);
+    settings.SetInt("CurrentLevel", 1);
+    settings.SetInt("UnlockLevel", 1);
+    RegisterUiTypes();
+    RegisterGameTypes();
+    HudArt::Register();
+    Physics::queriesHitTriggers = false;
+    world = std::make_unique<PhysicsWorld>();
+    events = std::make_unique<EventSystem>();
+    renderer = Renderer::CreateNull();
+    renderer->Attach();
+    Input::SetScreenSize(1280, 720, 1280, 720);
+    Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
+    Content::LoadProjectSettings();
+    Templates::Clear();
+    engine.ActivateSceneNow(BuildSceneFromFile("GamePlay"));
+    Frames(1);
+    gm = GameManager::instance.Get();
+    ASSERT_NE(gm, nullptr);
+    tractor = gm->PlayerObject();
+    ASSERT_NE(tractor, nullptr);
+  }
+  void TearDown() override {
+    for (KeyCode k : {KeyCode::UpArrow, KeyCode::RightArrow, KeyCode::LeftArrow, KeyCode::DownArrow})
+      Input::SetKey(k, false);
+    renderer->Detach();
+    engine.ActivateSceneNow(std::make_unique<Scene>("Empty"));
+    InstallSettings(previous);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Input::BeginFrame();
+      Input::Update(1.0f / 60);
+      engine.Frame(1.0f / 60);
+    }
+  }
+  float Heading() const { return tractor->transform()->eulerAngles().y; }
+  Vector3 Flat() const {
+    Vector3 p = tractor->transform()->position();
+    return {p.x, 0, p.z};
+  }
+  InputSteer* Wheel() const { return FindObjectOfType<InputSteer>(); }
+  IVehicleInput* vehicle() const { return gm->activePlayer(); }
+};
+}  // namespace
+
+TEST_F(LevelOne, NoKeyMovesTheTractorBeforeStart) {
+  Vector3 start = Flat();
+  Input::SetKey(KeyCode::UpArrow, true);
+  Input::SetKey(KeyCode::RightArrow, true);
+  Frames(120);
+  EXPECT_TRUE(gm->isLevelDescription);
+  EXPECT_LT(Vector3::Distance(start, Flat()), 0.05f);
+  EXPECT_EQ(InputController::AxisInput("Vertical"), 0.0f);
+  EXPECT_EQ(InputController::AxisInput("Horizontal"), 0.0f);
+}
+
+TEST_F(LevelOne, KeysTurnTheOnScreenWheelTheirWayAndTheWheelIsTheOneWriter) {
+  gm->OnClickOK();
+  Frames(1);
+  InputSteer* wheel = Wheel();
+  ASSERT_NE(wheel, nullptr);
+  Input::SetKey(KeyCode::RightArrow, true);
+  Frames(30);
+  // The wheel's top marker, turned with the picture, sits right of the centre and above the
+  // bottom: a turn to the right as a player reads it.
+  float z = wheel->transform()->localEulerAngles().z * Mathf::Deg2Rad;
+  Vector2 marker{-std::sin(z), std::cos(z)};
+  EXPECT_GT(marker.x, 0.5f) << "marker at " << marker.x << ", " << marker.y;
+  EXPECT_GT(InputController::AxisInput("Horizontal"), 0.99f);
+  // A finger on the wheel wins over the keys: the axis reads the wheel, never both in turn.
+  wheel->PressAt(wheel->steeringWheelCenter + Vector2{-100, 0});
+  wheel->steeringWheelAngle = -45;  // held there by the finger
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    EXPECT_FLOAT_EQ(InputController::AxisInput("Horizontal"), wheel->GetSteeringWheelInput()) << i;
+  }
+  EXPECT_LT(InputController::AxisInput("Horizontal"), 0.0f);
+}
+
+TEST_F(LevelOne, SteeringIsStraightSoonAfterTheKeysAreReleased) {
+  gm->OnClickOK();
+  Input::SetKey(KeyCode::UpArrow, true);
+  Frames(120);
+  Input::SetKey(KeyCode::RightArrow, true);
+  Frames(40);
+  Input::SetKey(KeyCode::RightArrow, false);
+  float atRelease = Heading();
+  int straightAfter = -1;
+  for (int f = 0; f < 60 && straightAfter < 0; ++f) {
+    Frames(1);
+    if (gm->activePlayer()->steerInput() == 0.0f) straightAfter = f + 1;
+  }
+  Frames(30);
+  EXPECT_GE(straightAfter, 0);
+  EXPECT_LE(straightAfter, 12) << "straight within a fifth of a second";
+  EXPECT_LT(std::fabs(Mathf::DeltaAngle(atRelease, Heading())), 10.0f) << "it stops turning";
+}
