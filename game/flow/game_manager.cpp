@@ -87,6 +87,10 @@ void GameManager::Start() {
   checktaskStatus();
   checkDetachingStatus();
   StartCoroutine(DelayedCheckEnergy());
+  // The level-end interstitial needs one loaded by then; until a loading screen requests
+  // it, the gameplay scene does when no interstitial is on its way yet.
+  if (PromovaController* ads = PromovaController::Instance.Get(); ads && Ads::IsPhone() && !ads->interstitialAd)
+    ads->RequestAndLoadInterstitialAd();
 }
 
 Routine GameManager::DelayedCheckEnergy() {

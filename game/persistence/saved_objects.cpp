@@ -46,10 +46,12 @@ void SaveItem::GettingData() {
       continue;
     }
     try {
-      if (i == 0) {
+      // A placement comes back as a placement wherever it stands in the list, and a
+      // component as its fields, entry 0 included: the entry's own kind decides, as when saving.
+      if (auto* placement = dynamic_cast<Transform*>(c)) {
         TransfromObj t;
-        Reflect::RecordFromJson(t, j, "saved component 0");
-        Notification::SetTransformValues(c->transform(), t);
+        Reflect::RecordFromJson(t, j, "saved component " + std::to_string(i));
+        Notification::SetTransformValues(placement, t);
       } else {
         LoadContext ctx("saved component " + std::to_string(i));
         ctx.resolveRefs = false;

@@ -24,6 +24,7 @@ class SimulatedAd : public Ad, public std::enable_shared_from_this<SimulatedAd> 
   SimulatedAd(AdKind k, AdCallbacks cb, float showSeconds) : m_kind(k), m_cb(std::move(cb)), m_showSeconds(showSeconds) {}
   AdKind kind() const override { return m_kind; }
   bool IsLoaded() const override { return m_state == State::Loaded; }
+  bool IsShowing() const override { return m_state == State::Showing; }
   void StartLoading(float seconds) {
     m_state = State::Loading;
     After(seconds, [](SimulatedAd& ad) {

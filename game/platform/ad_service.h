@@ -20,6 +20,8 @@ class Ad {
   virtual ~Ad() = default;
   virtual AdKind kind() const = 0;
   virtual bool IsLoaded() const = 0;
+  // On screen right now.
+  virtual bool IsShowing() const = 0;
   virtual void Show() = 0;
   virtual void Destroy() = 0;
 };

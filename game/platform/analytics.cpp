@@ -39,7 +39,7 @@ bool IsReady() { return g_file != nullptr; }
 
 void CheckAndFixDependencies(void (*done)(bool, const std::string&)) {
   // The local log needs nothing but its file.
-  if (done) done(true, g_file ? "Available" : "Unavailable: no event log");
+  if (done) done(g_file != nullptr, g_file ? "Available" : "Unavailable: no event log");
 }
 
 void LogEvent(const std::string& name, const std::string& parameter, int value) {

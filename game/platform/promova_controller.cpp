@@ -38,6 +38,12 @@ AdCallbacks PromovaController::Callbacks() {
 
 void PromovaController::RequestAndLoadInterstitialAd() {
   if (!Ads::IsPhone()) return;
+  // The request right after a show must not take the ad off the screen: the shown one is
+  // kept until it closes, and only an ad not on screen is destroyed.
+  if (interstitialAd && interstitialAd->IsShowing()) {
+    if (m_shownInterstitial && m_shownInterstitial != interstitialAd) m_shownInterstitial->Destroy();
+    m_shownInterstitial = std::move(interstitialAd);
+  }
   DestroyInterstitialAd();
   interstitialAd = Ads::Service().Load(AdKind::Interstitial, Unit("AdUnit.Interstitial", interstitialUnit), Callbacks());
 }
@@ -76,9 +82,7 @@ void PromovaController::ShowBannerAd() {
   if (bannerView && bannerView->IsLoaded()) bannerView->Show();
 }
 
-void PromovaController::HideBannerAd() {
-  if (bannerView) bannerView->Destroy();
-}
+void PromovaController::HideBannerAd() { DestroyBannerAd(); }
 
 void PromovaController::DestroyBannerAd() {
   if (bannerView) bannerView->Destroy();

@@ -41,6 +41,8 @@ class PromovaController : public Behaviour {
   void ShowRewardedInterstitialAd();
 
  private:
+  // The interstitial on screen while the next one loads; it closes on its own.
+  std::shared_ptr<Ad> m_shownInterstitial;
   AdCallbacks Callbacks();
   std::string Unit(const char* key, const std::string& fallback) const;
 };

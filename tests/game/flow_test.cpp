@@ -2,6 +2,8 @@
 #include "engine/physics/collider.h"
 #include "flow_fixture.h"
 #include "game/flow/notification.h"
+#include "game/platform/ad_service.h"
+#include "game/platform/promova_controller.h"
 
 using namespace furrow;
 using namespace furrow::test;
@@ -310,4 +312,21 @@ TEST_F(FlowTest, WaterFailsTheLevelOnlyForVehicles) {
   gm->WaterTriggerEnter(car->AddComponent<BoxCollider>());
   EXPECT_TRUE(gm->levelFailedPanel->activeSelf());
   EXPECT_EQ(why->text, "Splash! The tractor ended up in the pond.");
+}
+
+TEST_F(FlowTest, PhoneShowsTheLevelEndInterstitialRequestedAtSceneStart) {
+  Ads::UseSimulatedPhone(0.5f, 1.0f);
+  int shown = 0;
+  Ads::SetPresenter({[&](const std::string&) { ++shown; }, [] {}});
+  auto* ads = (new GameObject("ads"))->AddComponent<PromovaController>();
+  Build({{100, 1}});
+  engine.Frame(0.02f);
+  EXPECT_NE(ads->interstitialAd, nullptr) << "requested when the gameplay scene starts";
+  gm->OnClickOK();
+  Run(1.0f);
+  gm->NextCheckPoint();
+  Run(1.1f);
+  EXPECT_EQ(shown, 1) << "one second after the last checkpoint";
+  Ads::SetPresenter({});
+  Ads::UseDesktop();
 }

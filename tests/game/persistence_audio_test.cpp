@@ -56,19 +56,36 @@ TEST_F(FlowTest, SavedPlacementsShareTheirKey) {
   EXPECT_EQ(c->transform()->position(), (Vector3{9, 0, 9}));
 }
 
-TEST_F(FlowTest, SavedComponentsComeBack) {
+TEST_F(FlowTest, SavedComponentsComeBackWhereverTheyStand) {
   Build({{100, 1}});
   auto* holder = Child(nullptr, "holder");
-  holder->transform()->set_position({3, 1, 4});
   auto* item = holder->AddComponent<SaveItem>();
-  item->SaveComponent = {Ref<Component>(holder->transform()), Ref<Component>(gm)};
-  gm->ZeroTime = 0.25f;
-  item->SavingData();
-  holder->transform()->set_position({0, 0, 0});
-  gm->ZeroTime = 0;
-  item->GettingData();
-  EXPECT_EQ(holder->transform()->position(), (Vector3{3, 1, 4}));
-  EXPECT_FLOAT_EQ(gm->ZeroTime, 0.25f);
+  for (bool placementFirst : {true, false}) {
+    SCOPED_TRACE(placementFirst ? "placement at entry 0" : "component at entry 0, placement at entry 1");
+    Ref<Component> place(holder->transform()), comp(gm);
+    item->SaveComponent = placementFirst ? std::vector<Ref<Component>>{place, comp} : std::vector<Ref<Component>>{comp, place};
+    holder->transform()->set_position({3, 1, 4});
+    gm->ZeroTime = 0.25f;
+    item->SavingData();
+    holder->transform()->set_position({0, 0, 0});
+    gm->ZeroTime = 0;
+    item->GettingData();
+    EXPECT_EQ(holder->transform()->position(), (Vector3{3, 1, 4}));
+    EXPECT_FLOAT_EQ(gm->ZeroTime, 0.25f);
+  }
+}
+
+TEST(AnalyticsCheck, ReportsUnavailableWithoutItsEventLog) {
+  Analytics::Close();
+  bool seen = true;
+  static bool* out = nullptr;
+  out = &seen;
+  Analytics::CheckAndFixDependencies([](bool available, const std::string&) { *out = available; });
+  EXPECT_FALSE(seen);
+  ASSERT_TRUE(Analytics::Open(testing::TempDir() + "/furrow_analytics_check.jsonl"));
+  Analytics::CheckAndFixDependencies([](bool available, const std::string&) { *out = available; });
+  EXPECT_TRUE(seen);
+  Analytics::Close();
 }
 
 TEST_F(FlowTest, AudioSettingsAndSilenceWhilePaused) {

@@ -85,3 +85,29 @@ TEST_F(Glue, RewardedAdNotRequestedOpensThePanel) {
   ads->ShowRewardedAd();
   EXPECT_TRUE(panel->activeSelf());
 }
+
+TEST_F(Glue, ANewInterstitialRequestLeavesTheShownOneOnScreenAndHidingDropsTheBanner) {
+  Ads::UseSimulatedPhone(0.5f, 1.0f);
+  int shown = 0, hidden = 0;
+  Ads::SetPresenter({[&](const std::string&) { ++shown; }, [&] { ++hidden; }});
+  auto* ads = (new GameObject("ads"))->AddComponent<PromovaController>();
+  int closed = 0;
+  ads->OnAdClosedEvent.AddListener([&] { ++closed; });
+  ads->RequestAndLoadInterstitialAd();
+  Run(0.6f);
+  ads->ShowInterstitialAd();
+  ads->RequestAndLoadInterstitialAd();  // as every placement does right after showing
+  EXPECT_EQ(shown, 1);
+  Run(0.6f);
+  EXPECT_EQ(hidden, 0) << "the shown ad stays on screen";
+  Run(0.5f);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(closed, 1);
+  ASSERT_NE(ads->interstitialAd, nullptr);
+  EXPECT_TRUE(ads->interstitialAd->IsLoaded()) << "and the next one is ready";
+  ads->RequestBannerAd();
+  ads->HideBannerAd();
+  EXPECT_EQ(ads->bannerView, nullptr);
+  ads->ShowBannerAd();  // nothing to show: nothing happens
+  Ads::SetPresenter({});
+}
