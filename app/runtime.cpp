@@ -13,13 +13,14 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/window.h"
-#include "engine/render/farm_props.h"
 #include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_types.h"
+#include "game/platform/sound_bank.h"
 #include "game/register.h"
+#include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
 
 namespace furrow {
@@ -46,7 +47,8 @@ Runtime::~Runtime() { Stop(); }
 bool Runtime::Start(std::string& error) {
   RegisterPhysicsTypes();
   RegisterRenderTypes();
-  FarmProps::RegisterAssets();
+  FarmArt::Register();
+  SoundBank::Register();
   HudArt::Register();
   RegisterUiTypes();
   RegisterAnimTypes();

@@ -1,6 +1,7 @@
 // Frame cost of the renderer offscreen at 1280 x 720 on whatever GL this machine has
-// (llvmpipe here): the demo farm alone, with 5,000 small instanced boxes added, and with
-// 5,000 small plant sprites added (what fields of tiles and crops look like to the renderer).
+// (llvmpipe here): the game's farm (the gameplay scene) alone, with 5,000 small instanced
+// boxes added, and with 5,000 small plant sprites added (what fields of tiles and crops look
+// like to the renderer).
 // Counters: draw calls and instances of the frame (shadow pass included), vertices shaded,
 // and the CPU milliseconds spent gathering and batching.
 #include <benchmark/benchmark.h>
@@ -9,18 +10,44 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/settings_store.h"
 #include "engine/platform/window.h"
+#include "engine/reflect/scene_loader.h"
 #include "engine/render/camera.h"
-#include "engine/render/demo_scene.h"
-#include "engine/render/farm_props.h"
 #include "engine/render/mesh_gen.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture_gen.h"
+#include "engine/ui/ui_types.h"
+#include "game/register.h"
+#include "game/world/farm_art.h"
+#include "game/world/hud_art.h"
 
 namespace furrow {
 namespace {
+
+// The gameplay scene as the game opens it, its briefing showing.
+struct Farm {
+  SettingsStore settings;
+  SettingsStore* previous = nullptr;
+  std::unique_ptr<PhysicsWorld> world;
+  Farm() {
+    previous = InstallSettings(&settings);
+    RegisterUiTypes();
+    RegisterGameTypes();
+    HudArt::Register();
+    Physics::queriesHitTriggers = false;
+    world = std::make_unique<PhysicsWorld>();
+    Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
+    Content::LoadProjectSettings();
+    Templates::Clear();
+    Engine::Get().ActivateSceneNow(BuildSceneFromFile("GamePlay"));
+  }
+  ~Farm() { InstallSettings(previous); }
+};
 
 struct Rig {
   Engine engine;
@@ -50,7 +77,7 @@ Vector3 Spot(int i) { return {-1.0f + (i % 71) * 0.25f, 0, -4.0f + (i / 71) * 0.
 
 void AddBoxes(int count, bool castShadows = true) {
   auto box = MeshGen::Box({0.12f, 0.12f, 0.12f});
-  auto mat = FarmProps::MatteMaterial();
+  auto mat = FarmArt::MatteMaterial();
   auto* parent = new GameObject("Boxes");
   for (int i = 0; i < count; ++i) {
     auto* go = new GameObject("Box");
@@ -65,7 +92,7 @@ void AddBoxes(int count, bool castShadows = true) {
 
 void AddSprites(int count) {
   auto sprite = std::make_shared<Sprite>();
-  sprite->texture = TextureGen::CropPlant(32, 64, 3);
+  sprite->texture = FarmArt::CropPlant(32, 64, 3);
   sprite->pivot = {0.5f, 0};
   auto* parent = new GameObject("Plants");
   for (int i = 0; i < count; ++i) {
@@ -89,12 +116,13 @@ void BM_Frame1280x720(benchmark::State& state) {
     return;
   }
   int what = static_cast<int>(state.range(0));
+  std::unique_ptr<Farm> farm;
   if (what == 3) {
     auto* c = new GameObject("Camera");
     c->tag = "MainCamera";
     c->AddComponent<Camera>();
   } else {
-    BuildDemoScene();
+    farm = std::make_unique<Farm>();
   }
   if (what == 1) AddBoxes(5000);
   if (what == 2) AddSprites(5000);
@@ -112,7 +140,7 @@ BENCHMARK(BM_Frame1280x720)->ArgName("scene")->Arg(3)->Arg(0)->Arg(1)->Arg(4)->A
 // The CPU side alone (no GL): gathering and batching what the main camera sees.
 void BM_GatherFarmWith5000Boxes(benchmark::State& state) {
   Engine engine;
-  BuildDemoScene();
+  Farm farm;
   AddBoxes(5000);
   DrawQueue q;
   Camera* cam = Camera::main();

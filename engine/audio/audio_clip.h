@@ -1,5 +1,6 @@
 // A sound held in memory: mono float samples in [-1, 1] at a sample rate.
-// Clips are made in code (see synth.h and sound_bank.h) and shared read-only between sources.
+// Clips are made in code (see synth.h), found by name through clip_library.h, and shared
+// read-only between sources.
 #pragma once
 
 #include <memory>

@@ -1,34 +1,15 @@
 #include "engine/audio/audio_components.h"
 
-#include <map>
-
 #include "engine/audio/audio_system.h"
-#include "engine/audio/sound_bank.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/log.h"
 #include "engine/reflect/registry.h"
 
 namespace furrow {
 
-AudioClipPtr ClipByName(const std::string& name) {
-  static std::map<std::string, AudioClipPtr> cache;
-  if (name.empty()) return nullptr;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-  AudioClipPtr c;
-  if (name == "EngineHum") c = SoundBank::EngineHum();
-  else if (name == "Horn") c = SoundBank::Horn();
-  else if (name == "ButtonClick") c = SoundBank::ButtonClick();
-  else if (name == "Celebration") c = SoundBank::Celebration();
-  else if (name == "FailureSting") c = SoundBank::FailureSting();
-  else if (name == "MusicLoop") c = SoundBank::MusicLoop();
-  else Log::Warning("no sound named \"" + name + "\"");
-  cache[name] = c;
-  return c;
-}
-
 void AudioSourceComponent::Apply() {
   if (clip != m_loadedClip) {
-    m_source.SetClip(ClipByName(clip));
+    m_source.SetClip(ClipLibrary::Find(clip));
     m_loadedClip = clip;
   }
   m_source.SetVolume(volume);

@@ -9,10 +9,7 @@
 
 namespace furrow {
 
-// Clips by name: "EngineHum", "Horn", "ButtonClick", "Celebration", "FailureSting",
-// "MusicLoop". Built once and shared; null (with a warning) for an unknown name.
-AudioClipPtr ClipByName(const std::string& name);
-
+// Plays the clip named in `clip` (see ClipLibrary).
 class AudioSourceComponent : public Behaviour {
  public:
   std::string clip;

@@ -47,7 +47,7 @@ float MoveTowardsAngle(float current, float target, float maxDelta) {
 }
 
 bool Approximately(float a, float b) {
-  return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
+  return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FloatStep * 8.0f);
 }
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
@@ -101,7 +101,7 @@ Vector3 Vector3::MoveTowards(const Vector3& current, const Vector3& target, floa
 }
 Vector3 Vector3::Project(const Vector3& v, const Vector3& n) {
   float sq = Dot(n, n);
-  if (sq < Mathf::Epsilon) return zero();
+  if (sq < Mathf::FloatStep) return zero();
   return n * (Dot(v, n) / sq);
 }
 Vector3 Vector3::ProjectOnPlane(const Vector3& v, const Vector3& n) { return v - Project(v, n); }

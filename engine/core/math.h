@@ -14,7 +14,8 @@ namespace Mathf {
 inline constexpr float PI = 3.14159265358979323846f;
 inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
-inline constexpr float Epsilon = std::numeric_limits<float>::epsilon();
+// The gap between 1 and the next float.
+inline constexpr float FloatStep = 0x1p-23f;
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -13,7 +13,7 @@
 namespace furrow {
 
 enum class ShadingMode { Lit, Unlit };
-// Opaque; Cutout drops pixels below alphaCutoff (plants, fences); Transparent blends;
+// Opaque; Cutout drops pixels below alphaCutoff (leaves, wire mesh); Transparent blends;
 // Additive adds (sparks, glows).
 enum class BlendMode { Opaque, Cutout, Transparent, Additive };
 // Multiply: colour x vertex colour. Ignore: vertex colours carry data, not colour.

@@ -36,8 +36,8 @@ std::shared_ptr<Mesh> Merge(const std::vector<Part>& parts);
 void Paint(Mesh& mesh, const Color& c);
 }  // namespace MeshGen
 
-// Collects shapes with placements and colours, then merges them: a tractor from boxes and
-// cylinders reads as one mesh and one draw.
+// Collects shapes with placements and colours, then merges them: a machine made of boxes
+// and cylinders reads as one mesh and one draw.
 class MeshBuilder {
  public:
   MeshBuilder& Add(std::shared_ptr<Mesh> part, const Vector3& position, const Quaternion& rotation = {},

@@ -99,7 +99,67 @@ std::string SafeContentPath(const std::string& rel, LoadContext& ctx) {
   return RenderAssets::ContentRoot() + "/" + rel;
 }
 
+// The procedural texture kinds, in the order they were added: the engine's own first.
+std::vector<std::pair<std::string, TextureGenerator>>& Generators() {
+  static std::vector<std::pair<std::string, TextureGenerator>> list = {
+      {"grass", [](const ProceduralTexture& p) { return TextureGen::Grass(p.size, p.seed); }},
+      {"soil", [](const ProceduralTexture& p) { return TextureGen::Soil(p.size, p.Int("count", 8, 1, 256), p.seed); }},
+      {"checker",
+       [](const ProceduralTexture& p) {
+         return TextureGen::Checker(p.size, p.Int("cells", 8, 1, 1024), p.ColorAt(0, Color::white()),
+                                    p.ColorAt(1, Color::gray()));
+       }},
+      {"gradient",
+       [](const ProceduralTexture& p) {
+         return TextureGen::Gradient(p.Int("width", 4, 1, 2048), p.Int("height", p.size, 1, 2048),
+                                     p.ColorAt(0, Color::black()), p.ColorAt(1, Color::white()));
+       }},
+      {"cloudy",
+       [](const ProceduralTexture& p) {
+         return TextureGen::Cloudy(p.size, p.ColorAt(0, Color::gray()), p.ColorAt(1, Color::white()),
+                                   p.Int("cells", 8, 1, 256), p.seed);
+       }},
+      {"planks",
+       [](const ProceduralTexture& p) {
+         return TextureGen::Planks(p.size, p.Int("count", 6, 1, 256), p.ColorAt(0, {0.62f, 0.36f, 0.22f}), p.seed);
+       }},
+      {"shingles",
+       [](const ProceduralTexture& p) { return TextureGen::Shingles(p.size, p.ColorAt(0, {0.45f, 0.25f, 0.2f}), p.seed); }},
+      {"gravel", [](const ProceduralTexture& p) { return TextureGen::Gravel(p.size, p.seed); }},
+      {"softDot", [](const ProceduralTexture& p) { return TextureGen::SoftDot(p.size); }},
+  };
+  return list;
+}
+
+const TextureGenerator* FindGenerator(const std::string& kind) {
+  for (auto& [name, make] : Generators())
+    if (name == kind) return &make;
+  return nullptr;
+}
+
+std::string GeneratorNames() {
+  std::string list;
+  for (auto& [name, make] : Generators()) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
+}
+
 }  // namespace
+
+int ProceduralTexture::Int(const char* key, int def, int lo, int hi) const {
+  return furrow::Int(spec, key, def, ctx, lo, hi);
+}
+
+void AddTextureGenerator(const std::string& kind, TextureGenerator make) {
+  for (auto& [name, old] : Generators())
+    if (name == kind) {
+      old = std::move(make);
+      return;
+    }
+  Generators().emplace_back(kind, std::move(make));
+}
 
 // ---------------------------------------------------------------- meshes
 
@@ -191,29 +251,19 @@ std::shared_ptr<Texture2D> ReadTextureSpec(const Json& j, LoadContext& ctx) {
     CheckKeys(j, {"procedural", "size", "width", "height", "seed", "cells", "count", "colors", "filter", "wrap", "name"},
               ctx);
     std::string kind = Str(j, "procedural", "", ctx);
-    int size = Int(j, "size", 128, ctx, 1, 2048);
-    uint32_t seed = static_cast<uint32_t>(Int(j, "seed", 1, ctx, 0, 1 << 30));
-    std::vector<Color> cols = Val<std::vector<Color>>(j, "colors", {}, ctx);
-    auto col = [&](size_t i, Color def) { return i < cols.size() ? cols[i] : def; };
-    if (kind == "grass") t = TextureGen::Grass(size, seed);
-    else if (kind == "soil") t = TextureGen::Soil(size, Int(j, "count", 8, ctx, 1, 256), seed);
-    else if (kind == "checker")
-      t = TextureGen::Checker(size, Int(j, "cells", 8, ctx, 1, 1024), col(0, Color::white()), col(1, Color::gray()));
-    else if (kind == "gradient")
-      t = TextureGen::Gradient(Int(j, "width", 4, ctx, 1, 2048), Int(j, "height", size, ctx, 1, 2048),
-                               col(0, Color::black()), col(1, Color::white()));
-    else if (kind == "cloudy")
-      t = TextureGen::Cloudy(size, col(0, Color::gray()), col(1, Color::white()), Int(j, "cells", 8, ctx, 1, 256), seed);
-    else if (kind == "planks")
-      t = TextureGen::Planks(size, Int(j, "count", 6, ctx, 1, 256), col(0, {0.62f, 0.36f, 0.22f}), seed);
-    else if (kind == "shingles") t = TextureGen::Shingles(size, col(0, {0.45f, 0.25f, 0.2f}), seed);
-    else if (kind == "gravel") t = TextureGen::Gravel(size, seed);
-    else if (kind == "softDot") t = TextureGen::SoftDot(size);
-    else if (kind == "cropPlant")
-      t = TextureGen::CropPlant(Int(j, "width", 64, ctx, 4, 2048), Int(j, "height", 128, ctx, 4, 2048), seed);
-    else {
+    ProceduralTexture params{j, ctx, 128, 1, {}};
+    params.size = Int(j, "size", 128, ctx, 1, 2048);
+    params.seed = static_cast<uint32_t>(Int(j, "seed", 1, ctx, 0, 1 << 30));
+    params.colors = Val<std::vector<Color>>(j, "colors", {}, ctx);
+    const TextureGenerator* make = FindGenerator(kind);
+    if (!make) {
       LoadContext::PathScope p(ctx, "procedural");
-      ctx.Fail("expected one of grass, soil, checker, gradient, cloudy, planks, shingles, gravel, softDot, cropPlant");
+      ctx.Fail("expected one of " + GeneratorNames());
+    }
+    t = (*make)(params);
+    if (!t) {
+      LoadContext::PathScope p(ctx, "procedural");
+      ctx.Fail("the \"" + kind + "\" generator made no texture");
     }
   } else {
     ctx.Fail("expected {\"procedural\": ...} or {\"file\": ...}");

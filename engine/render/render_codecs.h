@@ -7,7 +7,8 @@
 //              | {"shape": "sphere", "radius", "segments", "rings"}
 //              | {"shape": "plane", "width", "depth", "columns", "rows"} | {"shape": "quad", "width", "height"}
 //   texture:   "Name" | {"procedural": "grass" | "soil" | "checker" | "gradient" | "cloudy" | "planks"
-//              | "shingles" | "gravel" | "softDot" | "cropPlant", "size", "seed", "colors": [..], ...}
+//              | "shingles" | "gravel" | "softDot" | a kind added by AddTextureGenerator, "size",
+//              "seed", "colors": [..], "width", "height", "cells", "count"}
 //              | {"file": "textures/a.png"} (relative to the content folder), with "filter", "wrap"
 //   material:  "Name" | {"name", "color", "texture", "textureScale", "textureOffset", "shading",
 //              "blend", "vertexColors", "splat": [{"color", "texture"}..4], "alphaCutoff",
@@ -18,7 +19,10 @@
 // Identical shape and procedural-texture specs give the same shared asset.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/reflect/codec.h"
 #include "engine/render/material.h"
@@ -26,6 +30,23 @@
 #include "engine/render/texture.h"
 
 namespace furrow {
+
+// The parameters of a {"procedural": kind, ...} texture as a generator sees them: the common
+// ones read, the rest read on request with a default and a range (out of range is a load
+// error naming the key).
+struct ProceduralTexture {
+  const Json& spec;
+  LoadContext& ctx;
+  int size = 128;
+  uint32_t seed = 1;
+  std::vector<Color> colors;
+  int Int(const char* key, int def, int lo, int hi) const;
+  Color ColorAt(size_t i, const Color& def) const { return i < colors.size() ? colors[i] : def; }
+};
+using TextureGenerator = std::function<std::shared_ptr<Texture2D>(const ProceduralTexture&)>;
+// Makes `kind` a procedural texture content can name; a kind added again replaces the old one.
+// The engine's own kinds are listed above.
+void AddTextureGenerator(const std::string& kind, TextureGenerator make);
 
 std::shared_ptr<Mesh> ReadMeshSpec(const Json& j, LoadContext& ctx);
 std::shared_ptr<Texture2D> ReadTextureSpec(const Json& j, LoadContext& ctx);

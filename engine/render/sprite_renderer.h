@@ -1,4 +1,4 @@
-// Sprites in the world: a textured quad (a crop plant, a marker) tinted by a colour.
+// Sprites in the world: a textured quad (a plant, a marker) tinted by a colour.
 // Sprites sharing a texture and material draw as one instanced batch, tints and all.
 #pragma once
 

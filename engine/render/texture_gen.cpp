@@ -16,7 +16,6 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   h ^= h >> 15;
   return h;
 }
-float Rand01(uint32_t x, uint32_t y, uint32_t seed) { return (Hash(x, y, seed) & 0xffffff) / 16777215.0f; }
 
 float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
@@ -43,6 +42,8 @@ std::shared_ptr<Texture2D> Make(int w, int h) {
 }
 
 }  // namespace
+
+float Rand01(uint32_t x, uint32_t y, uint32_t seed) { return (Hash(x, y, seed) & 0xffffff) / 16777215.0f; }
 
 float Noise(float x, float y, int size, int cells, uint32_t seed, int octaves) {
   float u = x / size, v = y / size, sum = 0, amp = 0.5f, norm = 0;
@@ -177,40 +178,6 @@ std::shared_ptr<Texture2D> SoftDot(int size) {
       float a = Mathf::Clamp01(1.0f - d);
       t->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
     }
-  t->wrapMode = WrapMode::Clamp;
-  t->Apply();
-  return t;
-}
-
-std::shared_ptr<Texture2D> CropPlant(int width, int height, uint32_t seed) {
-  auto t = Make(width, height);
-  // Transparent pixels carry the stalk colour, so smaller mip levels keep light edges.
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) t->SetPixel(x, y, Color(0.85f, 0.93f, 0.72f, 0.0f));
-  // Tints multiply this: stalks are a light green-white, ears a light cream, so a green
-  // tint gives a young plant and a yellow tint a ripe one.
-  const int stalks = 7;
-  for (int s = 0; s < stalks; ++s) {
-    float base = width * (0.2f + 0.6f * (s + Rand01(s, 1, seed) * 0.8f) / stalks);
-    float lean = (Rand01(s, 2, seed) - 0.5f) * width * 0.35f;
-    float top = height * (0.72f + 0.25f * Rand01(s, 3, seed));
-    for (int y = 0; y < static_cast<int>(top); ++y) {
-      float f = y / top;
-      float cx = base + lean * f * f;
-      float half = 1.2f * (1.0f - 0.4f * f);
-      bool ear = f > 0.72f;
-      float w = ear ? half * 2.4f * std::sin((f - 0.72f) / 0.28f * Mathf::PI) + 0.8f : half;
-      for (int x = static_cast<int>(cx - w - 1); x <= static_cast<int>(cx + w + 1); ++x) {
-        float cover = Mathf::Clamp01(w + 0.5f - std::fabs(x + 0.5f - cx));
-        if (cover <= 0) continue;
-        Color c = ear ? Color(1.0f, 0.96f, 0.82f) : Color(0.80f, 0.95f, 0.70f);
-        c = Scale(c, 0.8f + 0.2f * f);
-        Color old = t->GetPixel(x, y);
-        c.a = std::max(old.a, cover);
-        if (x >= 0 && x < width) t->SetPixel(x, y, c);
-      }
-    }
-  }
   t->wrapMode = WrapMode::Clamp;
   t->Apply();
   return t;

@@ -1,4 +1,4 @@
-// Textures painted in code, so the farm looks pleasant without artwork files. All tile
+// Textures painted in code, so scenes look pleasant without artwork files. All tile
 // seamlessly (except the sprites) and are deterministic for a seed.
 #pragma once
 
@@ -10,6 +10,8 @@
 namespace furrow {
 
 namespace TextureGen {
+// A repeatable random number in [0, 1] for a grid cell and a seed.
+float Rand01(uint32_t x, uint32_t y, uint32_t seed);
 // Tileable fractal value noise in [0, 1] at (x, y) of a size x size tile.
 float Noise(float x, float y, int size, int cells, uint32_t seed, int octaves = 4);
 
@@ -34,8 +36,6 @@ std::shared_ptr<Texture2D> Gravel(int size = 128, uint32_t seed = 6);
 // Sprites (transparent outside the shape, clamped).
 // A round dot fading to its rim: particles, dust, mist.
 std::shared_ptr<Texture2D> SoftDot(int size = 64);
-// A crop plant: stalks with ears, white-ish green so a tint sets its colour.
-std::shared_ptr<Texture2D> CropPlant(int width = 64, int height = 128, uint32_t seed = 7);
 }  // namespace TextureGen
 
 }  // namespace furrow

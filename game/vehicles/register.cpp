@@ -6,14 +6,15 @@
 #include "engine/audio/audio_components.h"
 #include "engine/physics/physics_types.h"
 #include "engine/reflect/registry.h"
-#include "engine/render/farm_props.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_types.h"
 #include "engine/render/skid_marks.h"
 #include "game/controls/vehicle_standard_input.h"
+#include "game/platform/sound_bank.h"
 #include "game/vehicles/fuel_system.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
+#include "game/world/farm_art.h"
 #include "game/world/vehicle_camera.h"
 
 namespace furrow {
@@ -22,7 +23,8 @@ void RegisterVehicleTypes() {
   RegisterEngineSoundTypes();
   RegisterPhysicsTypes();
   RegisterRenderTypes();
-  FarmProps::RegisterAssets();
+  FarmArt::Register();
+  SoundBank::Register();
   RegisterAudioTypes();
   RegisterAnimTypes();
 

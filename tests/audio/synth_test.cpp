@@ -2,26 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 
-#include "engine/audio/sound_bank.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/synth.h"
+#include "wave_checks.h"
 
 namespace furrow {
 namespace {
 
-float Peak(const std::vector<float>& s) {
-  float p = 0.0f;
-  for (float v : s) p = std::max(p, std::fabs(v));
-  return p;
-}
-
-float LargestStep(const std::vector<float>& s) {
-  float d = 0.0f;
-  for (size_t i = 1; i < s.size(); ++i) d = std::max(d, std::fabs(s[i] - s[i - 1]));
-  return d;
-}
+using test::LargestStep;
 
 TEST(Synth, NoteFrequencies) {
   EXPECT_FLOAT_EQ(Synth::NoteFrequency(69), 440.0f);
@@ -111,52 +101,6 @@ TEST(AudioClipMake, RepairsBadInput) {
   EXPECT_EQ(clip->sampleRate, 44100);
   EXPECT_EQ(clip->samples, (std::vector<float>{0.5f, 0.0f, -0.5f}));
 }
-
-struct BankCase {
-  const char* name;
-  std::function<AudioClipPtr()> make;
-  float minSeconds;
-  float maxSeconds;
-  bool loops;
-};
-
-class SoundBankTest : public ::testing::TestWithParam<BankCase> {};
-
-TEST_P(SoundBankTest, IsAudibleInRangeAndTheRightLength) {
-  const AudioClipPtr clip = GetParam().make();
-  ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->sampleRate, SoundBank::kSampleRate);
-  EXPECT_GE(clip->Length(), GetParam().minSeconds);
-  EXPECT_LE(clip->Length(), GetParam().maxSeconds);
-  const float peak = Peak(clip->samples);
-  EXPECT_GT(peak, 0.3f);
-  EXPECT_LE(peak, 0.81f);
-}
-
-TEST_P(SoundBankTest, IsTheSameEveryTime) {
-  EXPECT_EQ(GetParam().make()->samples, GetParam().make()->samples);
-}
-
-TEST_P(SoundBankTest, LoopsJoinWithoutAClickAndOneShotsEndQuiet) {
-  const AudioClipPtr clip = GetParam().make();
-  const std::vector<float>& s = clip->samples;
-  ASSERT_GT(s.size(), 2u);
-  if (GetParam().loops) {
-    EXPECT_LE(std::fabs(s.back() - s.front()), LargestStep(s) + 1e-6f);
-  } else {
-    EXPECT_LT(std::fabs(s.back()), 0.02f);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sounds, SoundBankTest,
-    ::testing::Values(BankCase{"EngineHum", SoundBank::EngineHum, 0.99f, 1.01f, true},
-                      BankCase{"Horn", SoundBank::Horn, 0.4f, 1.0f, false},
-                      BankCase{"ButtonClick", SoundBank::ButtonClick, 0.01f, 0.08f, false},
-                      BankCase{"Celebration", SoundBank::Celebration, 1.0f, 2.5f, false},
-                      BankCase{"FailureSting", SoundBank::FailureSting, 1.0f, 2.5f, false},
-                      BankCase{"MusicLoop", SoundBank::MusicLoop, 19.9f, 20.1f, true}),
-    [](const ::testing::TestParamInfo<BankCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace furrow

@@ -10,6 +10,7 @@
 #include "engine/render/render_codecs.h"
 #include "engine/render/render_types.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture_gen.h"
 
 namespace furrow {
 namespace {
@@ -64,7 +65,10 @@ TEST_F(CodecTest, CameraTargetTextureIsNamedAndShared) {
 }
 
 TEST_F(CodecTest, SpriteRendererReadsItsSpriteAndTint) {
-  auto* s = Load<SpriteRenderer>(R"({"sprite": {"texture": {"procedural": "cropPlant", "width": 16, "height": 32},
+  AddTextureGenerator("stripes", [](const ProceduralTexture& p) {
+    return TextureGen::Checker(p.Int("width", 8, 1, 64), 1, p.ColorAt(0, Color::white()));
+  });
+  auto* s = Load<SpriteRenderer>(R"({"sprite": {"texture": {"procedural": "stripes", "width": 32},
                                      "pivot": [0.5, 0]}, "color": [1, 0.9, 0.2], "billboard": "Vertical"})");
   ASSERT_NE(s->sprite, nullptr);
   EXPECT_EQ(s->sprite->texture->height(), 32);
@@ -109,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"material": {"texture": {"file": "../../etc/passwd"}}})", "inside the content folder"},
                       BadCase{R"({"material": {"texture": {"file": "/etc/passwd"}}})", "inside the content folder"},
                       BadCase{R"({"material": {"texture": {"file": "textures/missing.png"}}})", "cannot read"},
-                      BadCase{R"({"material": {"splat": [{}, {}, {}, {}, {}]}})", "up to 4"}));
+                      BadCase{R"({"material": {"splat": [{}, {}, {}, {}, {}]}})", "up to 4"},
+                      BadCase{R"({"material": {"texture": {"procedural": "marble"}}})", "procedural: expected one of grass"},
+                      BadCase{R"({"material": {"texture": {"procedural": "soil", "count": 0}}})", "count: expected an integer"}));
 
 }  // namespace
 }  // namespace furrow

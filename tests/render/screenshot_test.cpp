@@ -1,21 +1,22 @@
-// Draws the demo farm offscreen and checks that the picture is a picture.
+// Draws a small yard offscreen and checks that the picture is a picture (the game itself is
+// shot by the app test).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 
-#include "engine/render/demo_scene.h"
 #include "engine/render/texture.h"
 #include "gl_fixture.h"
+#include "test_yard.h"
 
 namespace furrow {
 namespace {
 
-TEST(Screenshot, DemoFarmIsNotOneColour) {
+TEST(Screenshot, YardIsNotOneColour) {
   Engine engine;
   OffscreenGL gl;
   if (!gl.Open(1280, 720)) GTEST_SKIP() << "no GL context here: " << gl.error;
-  BuildDemoScene();
+  test::BuildTestYard();
   for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
 
   Texture2D frame;
@@ -32,12 +33,12 @@ TEST(Screenshot, DemoFarmIsNotOneColour) {
   EXPECT_GT(top.b, top.g * 0.9f) << "the sky should be blue-ish at the top";
   EXPECT_GT(std::fabs(top.b - bottom.b) + std::fabs(top.g - bottom.g), 0.1f);
 
-  std::string path = ::testing::TempDir() + "furrow_demo.png";
+  std::string path = ::testing::TempDir() + "furrow_yard.png";
   EXPECT_TRUE(gl.renderer->Screenshot(path));
   Texture2D back;
   EXPECT_TRUE(back.LoadFile(path));
   EXPECT_EQ(back.width(), 1280);
-  std::printf("demo picture: %s\n", path.c_str());
+  std::printf("yard picture: %s\n", path.c_str());
 }
 
 }  // namespace

@@ -22,5 +22,9 @@ AudioClipPtr FailureSting();
 // Eight gentle bars in C major at 96 beats a minute (20 s), seamless when looped.
 AudioClipPtr MusicLoop();
 
+// Adds every clip above to the clip library under its name ("EngineHum", "Horn",
+// "ButtonClick", "Celebration", "FailureSting", "MusicLoop").
+void Register();
+
 }  // namespace SoundBank
 }  // namespace furrow

@@ -3,6 +3,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_components.h"
+#include "game/platform/sound_bank.h"
 #include "game/vehicles/fuel_system.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
@@ -88,6 +89,7 @@ TEST_F(Tank, BuyingFillsAndTheVehicleDrivesAgain) {
 }
 
 TEST_F(Tank, SlotsStartEmptyExceptTheHornWhichSoundsIt) {
+  SoundBank::Register();
   GameObject* hornObj = new GameObject("Horn");
   hornObj->transform()->SetParent(tractor->transform(), false);
   auto* horn = hornObj->AddComponent<AudioSourceComponent>();

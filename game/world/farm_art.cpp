@@ -1,14 +1,16 @@
-#include "engine/render/farm_props.h"
+#include "game/world/farm_art.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/mesh_gen.h"
 #include "engine/render/render_assets.h"
+#include "engine/render/render_codecs.h"
 #include "engine/render/texture_gen.h"
 
 namespace furrow {
 
-namespace FarmProps {
+namespace FarmArt {
 
 namespace {
 const Quaternion kAxisX = Quaternion::Euler(0, 0, 90);  // turns a Y-axis cylinder onto X
@@ -254,7 +256,44 @@ std::shared_ptr<Material> RoofMaterial() {
   return m;
 }
 
-void RegisterAssets() {
+std::shared_ptr<Texture2D> CropPlant(int width, int height, uint32_t seed) {
+  auto t = std::make_shared<Texture2D>(std::max(1, width), std::max(1, height));
+  // Transparent pixels carry the stalk colour, so smaller mip levels keep light edges.
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) t->SetPixel(x, y, Color(0.85f, 0.93f, 0.72f, 0.0f));
+  // Tints multiply this: stalks are a light green-white, ears a light cream, so a green
+  // tint gives a young plant and a yellow tint a ripe one.
+  const int stalks = 7;
+  for (int s = 0; s < stalks; ++s) {
+    float base = width * (0.2f + 0.6f * (s + TextureGen::Rand01(s, 1, seed) * 0.8f) / stalks);
+    float lean = (TextureGen::Rand01(s, 2, seed) - 0.5f) * width * 0.35f;
+    float top = height * (0.72f + 0.25f * TextureGen::Rand01(s, 3, seed));
+    for (int y = 0; y < static_cast<int>(top); ++y) {
+      float f = y / top;
+      float cx = base + lean * f * f;
+      float half = 1.2f * (1.0f - 0.4f * f);
+      bool ear = f > 0.72f;
+      float w = ear ? half * 2.4f * std::sin((f - 0.72f) / 0.28f * Mathf::PI) + 0.8f : half;
+      for (int x = static_cast<int>(cx - w - 1); x <= static_cast<int>(cx + w + 1); ++x) {
+        float cover = Mathf::Clamp01(w + 0.5f - std::fabs(x + 0.5f - cx));
+        if (cover <= 0) continue;
+        Color c = ear ? Color(1.0f, 0.96f, 0.82f) : Color(0.80f, 0.95f, 0.70f);
+        c = Shade(c, 0.8f + 0.2f * f);
+        Color old = t->GetPixel(x, y);
+        c.a = std::max(old.a, cover);
+        if (x >= 0 && x < width) t->SetPixel(x, y, c);
+      }
+    }
+  }
+  t->wrapMode = WrapMode::Clamp;
+  t->Apply();
+  return t;
+}
+
+void Register() {
+  AddTextureGenerator("cropPlant", [](const ProceduralTexture& p) {
+    return CropPlant(p.Int("width", 64, 4, 2048), p.Int("height", 128, 4, 2048), p.seed);
+  });
   if (RenderAssets::FindMesh("Tractor")) return;
   RenderAssets::AddMesh("Tractor", Tractor());
   RenderAssets::AddMesh("TractorBody", Tractor({0.78f, 0.1f, 0.08f}, false));
@@ -272,6 +311,6 @@ void RegisterAssets() {
   RenderAssets::AddMaterial("Roof", RoofMaterial());
 }
 
-}  // namespace FarmProps
+}  // namespace FarmArt
 
 }  // namespace furrow

@@ -7,10 +7,11 @@
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 
 namespace furrow {
 
-namespace FarmProps {
+namespace FarmArt {
 // A red tractor with big rear wheels, a cab and yellow rims (about 3.6 m long).
 // With `withWheels` false the four wheels are left out (a vehicle turns its own wheels).
 std::shared_ptr<Mesh> Tractor(const Color& body = {0.78f, 0.1f, 0.08f}, bool withWheels = true);
@@ -36,10 +37,14 @@ std::shared_ptr<Material> MatteMaterial();    // vertex colours, matte (trees, b
 std::shared_ptr<Material> PlankMaterial();    // barn walls: planks tinted by vertex colour
 std::shared_ptr<Material> RoofMaterial();     // shingles
 
-// Registers the meshes and materials above by name ("Tractor", "Barn", "BarnRoof", "Tree",
-// "Pine", "Fence", "HayBale", "Silo", "Wheel"; materials "Painted", "Matte", "Planks",
-// "Roof") so content can use them.
-void RegisterAssets();
-}  // namespace FarmProps
+// A crop plant: stalks with ears, white-ish green so a tint sets its colour.
+std::shared_ptr<Texture2D> CropPlant(int width = 64, int height = 128, uint32_t seed = 7);
+
+// Registers the meshes and materials above by name ("Tractor", "TractorBody", "Barn",
+// "BarnRoof", "Tree", "Pine", "Fence", "HayBale", "Silo", "Wheel"; materials "Painted",
+// "Matte", "Planks", "Roof") and the procedural texture "cropPlant" ("width", "height",
+// "seed"), so content can use them. Registering twice changes nothing.
+void Register();
+}  // namespace FarmArt
 
 }  // namespace furrow

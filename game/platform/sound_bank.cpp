@@ -1,8 +1,9 @@
-#include "engine/audio/sound_bank.h"
+#include "game/platform/sound_bank.h"
 
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/clip_library.h"
 #include "engine/audio/synth.h"
 
 namespace furrow {
@@ -229,6 +230,16 @@ AudioClipPtr MusicLoop() {
   Synth::LowPass(mix, 5000.0f, kRate, true);
   Synth::Normalize(mix, 0.7f);
   return AudioClip::Make("MusicLoop", kRate, std::move(mix));
+}
+
+void Register() {
+  if (ClipLibrary::Has("EngineHum")) return;
+  ClipLibrary::Add("EngineHum", EngineHum);
+  ClipLibrary::Add("Horn", Horn);
+  ClipLibrary::Add("ButtonClick", ButtonClick);
+  ClipLibrary::Add("Celebration", Celebration);
+  ClipLibrary::Add("FailureSting", FailureSting);
+  ClipLibrary::Add("MusicLoop", MusicLoop);
 }
 
 }  // namespace SoundBank

@@ -1,0 +1,58 @@
+// A small lit scene for render tests: a camera, a sun, a sky with haze, a textured ground
+// and a few painted shapes.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/lighting.h"
+#include "engine/render/mesh_gen.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture_gen.h"
+
+namespace furrow::test {
+
+inline GameObject* AddShape(GameObject* root, const char* name, std::shared_ptr<Mesh> mesh,
+                            std::shared_ptr<Material> mat, const Vector3& at, const Color& paint = Color::white()) {
+  MeshGen::Paint(*mesh, paint);
+  auto* go = new GameObject(name);
+  go->transform()->SetParent(root->transform(), false);
+  go->transform()->set_localPosition(at);
+  go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+  go->AddComponent<MeshRenderer>()->materials = {std::move(mat)};
+  return go;
+}
+
+inline GameObject* BuildTestYard() {
+  auto* root = new GameObject("Yard");
+  auto* settings = root->AddComponent<RenderSettings>();
+  settings->skyHorizonColor = {0.80f, 0.87f, 0.94f};
+  settings->skyTopColor = {0.24f, 0.48f, 0.86f};
+  settings->fogColor = {0.80f, 0.87f, 0.94f};
+  settings->fogStartDistance = 30;
+  settings->fogEndDistance = 160;
+
+  auto* sun = new GameObject("Sun");
+  sun->transform()->SetParent(root->transform(), false);
+  sun->transform()->set_localEulerAngles({45, 100, 0});
+  sun->AddComponent<Light>()->intensity = 1.2f;
+
+  auto* camGo = new GameObject("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->transform()->set_position({-8, 6.5f, -12});
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->fieldOfView = 50;
+  cam->farClipPlane = 400;
+  camGo->transform()->LookAt(Vector3{3.0f, 0.8f, 4.0f});
+
+  auto ground = std::make_shared<Material>();
+  ground->mainTexture = TextureGen::Grass(128, 1);
+  ground->mainTextureScale = {80, 80};
+  AddShape(root, "Ground", MeshGen::Plane(400, 400, 11, 11), ground, {});
+  auto paint = std::make_shared<Material>();
+  AddShape(root, "Box", MeshGen::Box({2, 2, 2}), paint, {2, 1, 4}, {0.8f, 0.2f, 0.1f});
+  AddShape(root, "Ball", MeshGen::Sphere(1.2f, 24, 16), paint, {-1, 1.2f, 6}, {0.95f, 0.75f, 0.1f});
+  AddShape(root, "Post", MeshGen::Cylinder(0.5f, 3, 24, true), paint, {5, 1.5f, 7}, {0.3f, 0.4f, 0.9f});
+  return root;
+}
+
+}  // namespace furrow::test
