@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       }
       sceneName = opt.scene.empty() ? runtime.FirstScene() : opt.scene;
       engine.ActivateSceneNow(BuildSceneFromFile(sceneName));
-    } catch (const LoadError& e) {
+    } catch (const std::exception& e) {  // a broken content file or a broken registration
       std::fprintf(stderr, "furrow: %s\n", e.what());
       Log::RemoveSink(sink);
       Analytics::Close();

@@ -2,26 +2,18 @@
 
 #include <chrono>
 
-#include "engine/anim/animator.h"
-#include "engine/audio/audio_components.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/window.h"
-#include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/ui_types.h"
-#include "game/platform/sound_bank.h"
 #include "game/register.h"
-#include "game/world/farm_art.h"
-#include "game/world/hud_art.h"
 
 namespace furrow {
 
@@ -45,15 +37,7 @@ Runtime::Runtime(const Options& options) : m(std::make_unique<Impl>()) { m->opti
 Runtime::~Runtime() { Stop(); }
 
 bool Runtime::Start(std::string& error) {
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  FarmArt::Register();
-  SoundBank::Register();
-  HudArt::Register();
-  RegisterUiTypes();
-  RegisterAnimTypes();
-  RegisterAudioTypes();
-  RegisterGameTypes();
+  RegisterAll();
   // The game's rays never hit trigger volumes (field tiles, markers).
   Physics::queriesHitTriggers = false;
 

@@ -54,8 +54,12 @@ BENCHMARK(BM_FrameUpdateHooks)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A scene of 5,000 objects (two components each) built from its file. Goal: under 200 ms.
 static void BM_SceneLoad(benchmark::State& state) {
-  Reflect::Component<Idle>("BenchIdle", [](auto& f) { f.Field("value", &Idle::value); });
-  Reflect::Component<Ticker>("BenchTicker", [](auto& f) { f.Field("value", &Ticker::value); });
+  static const bool registered = [] {
+    Reflect::Component<Idle>("BenchIdle", [](auto& f) { f.Field("value", &Idle::value); });
+    Reflect::Component<Ticker>("BenchTicker", [](auto& f) { f.Field("value", &Ticker::value); });
+    return true;
+  }();
+  (void)registered;
   std::string dir = (std::filesystem::temp_directory_path() / "furrow_bench_content").string();
   std::filesystem::create_directories(dir + "/scenes");
   {

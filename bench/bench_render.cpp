@@ -21,10 +21,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture_gen.h"
-#include "engine/ui/ui_types.h"
 #include "game/register.h"
 #include "game/world/farm_art.h"
-#include "game/world/hud_art.h"
 
 namespace furrow {
 namespace {
@@ -36,9 +34,7 @@ struct Farm {
   std::unique_ptr<PhysicsWorld> world;
   Farm() {
     previous = InstallSettings(&settings);
-    RegisterUiTypes();
-    RegisterGameTypes();
-    HudArt::Register();
+    RegisterAll();
     Physics::queriesHitTriggers = false;
     world = std::make_unique<PhysicsWorld>();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");

@@ -21,7 +21,7 @@ struct Rig {
   PhysicsWorld world;
   VehicleController* vc = nullptr;
   Rig() {
-    RegisterGameTypes();
+    RegisterAll();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
     auto* ground = new GameObject("Ground");
     auto plane = std::make_shared<PhysicsMesh>();

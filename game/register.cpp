@@ -1,18 +1,30 @@
 #include "game/register.h"
 
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_components.h"
+#include "engine/physics/physics_types.h"
 #include "engine/reflect/registry.h"
+#include "engine/render/render_types.h"
+#include "engine/ui/ui_types.h"
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
 #include "game/controls/vehicle_standard_input.h"
 #include "game/fieldwork/trigger_detector.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/notification.h"
 #include "game/persistence/saved_objects.h"
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
 #include "game/platform/metrion_script.h"
 #include "game/platform/promova_controller.h"
+#include "game/platform/sound_bank.h"
+#include "game/vehicles/engine_sound.h"
 #include "game/vehicles/register.h"
 #include "game/world/arrows.h"
+#include "game/world/farm_art.h"
+#include "game/world/hud_art.h"
 #include "game/world/vehicle_camera.h"
 
 namespace furrow {
@@ -26,7 +38,6 @@ void RegisterControlTypes() {
     f.Field("throttleAndBrakeAxis", &VehicleStandardInput::throttleAndBrakeAxis);
     f.Field("handbrakeAxis", &VehicleStandardInput::handbrakeAxis);
   });
-  RegisterTouchControlTypes();
 }
 
 void RegisterPlatformTypes() {
@@ -48,7 +59,6 @@ void RegisterPlatformTypes() {
     f.Method("ShowRewardedAd", &PromovaController::ShowRewardedAd);
   });
   Reflect::Component<MetrionScript>("MetrionScript", [](auto&) {});
-  RegisterAudioControllerTypes();
 }
 
 void RegisterWorldTypes() {
@@ -60,15 +70,42 @@ void RegisterWorldTypes() {
 }
 }  // namespace
 
-void RegisterGameTypes() {
-  RegisterControlTypes();
-  RegisterPlatformTypes();
-  RegisterWorldTypes();
-  RegisterVehicleTypes();
-  RegisterVehicleCameraTypes();
-  RegisterFlowTypes();
-  RegisterPersistenceTypes();
-  RegisterRelayTypes();
+void RegisterAll() {
+  static bool attempted = false;
+  static std::string failure;
+  if (attempted) {
+    if (!failure.empty()) throw RegistrationError(failure);
+    return;
+  }
+  attempted = true;
+  try {
+    // The engine's types first: game components derive from them.
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterAnimTypes();
+    RegisterAudioTypes();
+    // The game's art and sounds, reached by name from content.
+    FarmArt::Register();
+    SoundBank::Register();
+    HudArt::Register();
+    // The game's types.
+    RegisterControlTypes();
+    RegisterTouchControlTypes();
+    RegisterPlatformTypes();
+    RegisterAudioControllerTypes();
+    RegisterWorldTypes();
+    RegisterVehicleCameraTypes();
+    RegisterEngineSoundTypes();
+    RegisterVehicleTypes();
+    RegisterNotificationTypes();
+    RegisterFlowTypes();
+    RegisterPersistenceTypes();
+    RegisterRelayTypes();
+  } catch (const RegistrationError& e) {
+    failure = e.what();
+    throw;
+  }
 }
 
 }  // namespace furrow

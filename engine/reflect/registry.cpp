@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include "engine/core/engine.h"
 
@@ -22,14 +25,44 @@ const TypeInfo* Registry::FindByKey(const std::type_info& t) const {
   return it == m_byKey.end() ? nullptr : it->second.get();
 }
 
+std::string ReadableTypeName(const std::type_info& t) {
+  std::string name = t.name();
+#if __has_include(<cxxabi.h>)
+  int status = 0;
+  if (char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status)) {
+    if (status == 0) name = d;
+    std::free(d);
+  }
+#endif
+  for (const std::string ns : {"furrow::", "(anonymous namespace)::"})
+    for (size_t at = name.find(ns); at != std::string::npos; at = name.find(ns)) name.erase(at, ns.size());
+  return name;
+}
+
 void Registry::Add(const std::type_info& key, std::unique_ptr<TypeInfo> info) {
+  if (const TypeInfo* old = FindByKey(key))
+    throw RegistrationError(ReadableTypeName(key) + " is registered twice (as \"" + old->name + "\" and as \"" +
+                            info->name + "\")");
+  if (m_byName.count(info->name))
+    throw RegistrationError("two types are registered as \"" + info->name + "\"");
+  // A base registered after a derived class: the derived one missed the base's fields.
+  if (info->catchesPointer)
+    for (auto& [n, other] : m_byName)
+      if (other->throwPointer && info->catchesPointer(other->throwPointer))
+        throw RegistrationError(info->name + " is registered after " + other->name +
+                                ", which derives from it; register a base class before the classes derived from it");
   TypeInfo* p = info.get();
   m_byName[p->name] = p;
   m_byKey[key.name()] = std::move(info);
   m_typeCache.clear();
 }
 
-void Registry::AddEnum(const std::type_info& key, EnumInfo info) { m_enums[key.name()] = std::move(info); }
+void Registry::AddEnum(const std::type_info& key, EnumInfo info) {
+  if (auto it = m_enums.find(key.name()); it != m_enums.end())
+    throw RegistrationError("the enumeration " + ReadableTypeName(key) + " is registered twice (as \"" +
+                            it->second.name + "\" and as \"" + info.name + "\")");
+  m_enums[key.name()] = std::move(info);
+}
 
 const EnumInfo* Registry::FindEnum(const std::type_info& key) const {
   auto it = m_enums.find(key.name());

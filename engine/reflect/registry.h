@@ -131,7 +131,9 @@ class TypeBuilder {
   TypeBuilder& Base() {
     static_assert(std::is_base_of_v<B, T>);
     const TypeInfo* b = Registry::Get().FindByKey(typeid(B));
-    if (!b) return *this;
+    if (!b)
+      throw RegistrationError(m_info.name + " takes the fields of its base class " + ReadableTypeName(typeid(B)) +
+                              ", which is not registered yet; register the base class first");
     for (const FieldInfo& bf : b->fields) {
       FieldInfo f;
       f.name = bf.name;
@@ -170,33 +172,49 @@ class TypeBuilder {
 
 namespace Reflect {
 
-// Registers a component type; a second registration of the same type is ignored.
+namespace detail {
+template <class T>
+void ThrowPointer() {
+  throw static_cast<T*>(nullptr);
+}
+template <class T>
+bool CatchesPointer(void (*thrower)()) {
+  try {
+    thrower();
+  } catch (T*) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+}  // namespace detail
+
+// Registers a component type. Registering a type twice, or a base class after a class derived
+// from it, throws RegistrationError.
 template <class T, class F>
 void Component(const char* name, F&& build) {
-  Registry& r = Registry::Get();
-  if (r.Has(typeid(T))) return;
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->isComponent = true;
   info->create = [] { return static_cast<furrow::Component*>(CreateComponent<T>()); };
   info->self = [](furrow::Component* c) -> void* { return static_cast<T*>(c); };
   info->isInstance = [](const furrow::Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+  info->throwPointer = &detail::ThrowPointer<T>;
+  info->catchesPointer = &detail::CatchesPointer<T>;
   TypeBuilder<T> b(*info);
   if constexpr (std::is_base_of_v<Behaviour, T>) b.Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled);
   build(b);
-  r.Add(typeid(T), std::move(info));
+  Registry::Get().Add(typeid(T), std::move(info));
 }
 
 // Registers a value record (the type declares `static constexpr bool kIsRecord = true;`).
 template <class T, class F>
 void Record(const char* name, F&& build) {
-  Registry& r = Registry::Get();
-  if (r.Has(typeid(T))) return;
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   TypeBuilder<T> b(*info);
   build(b);
-  r.Add(typeid(T), std::move(info));
+  Registry::Get().Add(typeid(T), std::move(info));
 }
 
 template <class E>

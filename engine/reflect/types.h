@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,16 @@ class LoadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A registration that breaks the rules: a type registered twice, two types under one name, a
+// base class registered after a class derived from it. Raised at start-up, naming the types.
+class RegistrationError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// A C++ type's name as written ("furrow::Button" reads "Button"), for messages.
+std::string ReadableTypeName(const std::type_info& t);
 
 struct TypeInfo;
 
@@ -106,6 +117,10 @@ struct TypeInfo {
   std::function<Component*()> create;
   std::function<void*(Component*)> self;
   std::function<bool(const Component*)> isInstance;
+  // Tell, without an object, whether this type is a base of another registered type: the other
+  // type throws a pointer to itself, and this type tries to catch it as a pointer to its own.
+  void (*throwPointer)() = nullptr;
+  bool (*catchesPointer)(void (*thrower)()) = nullptr;
   const FieldInfo* FindField(const std::string& n) const {
     for (auto& f : fields)
       if (f.name == n) return &f;

@@ -11,7 +11,6 @@
 namespace furrow {
 
 void RegisterFlowTypes() {
-  RegisterNotificationTypes();
   Reflect::Record<CheckPoint>("CheckPoint", [](auto& f) {
     f.Field("Point", &CheckPoint::Point);
     f.Field("isfinishPointActive", &CheckPoint::isfinishPointActive);

@@ -100,7 +100,6 @@ void sound::EnableSound() {
 }
 
 void RegisterAudioControllerTypes() {
-  RegisterAudioTypes();
   Reflect::Component<AudioController>("AudioController", [](auto& f) {
     f.Field("BackGroundMusic", &AudioController::BackGroundMusic);
     f.Field("ButtonClick", &AudioController::ButtonClick);

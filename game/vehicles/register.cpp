@@ -1,33 +1,17 @@
 #include "game/vehicles/register.h"
 
-#include "game/vehicles/engine_sound.h"
-
-#include "engine/anim/animator.h"
-#include "engine/audio/audio_components.h"
 #include "engine/physics/physics_types.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_types.h"
 #include "engine/render/skid_marks.h"
-#include "game/controls/vehicle_standard_input.h"
-#include "game/platform/sound_bank.h"
 #include "game/vehicles/fuel_system.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
-#include "game/world/farm_art.h"
-#include "game/world/vehicle_camera.h"
 
 namespace furrow {
 
 void RegisterVehicleTypes() {
-  RegisterEngineSoundTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  FarmArt::Register();
-  SoundBank::Register();
-  RegisterAudioTypes();
-  RegisterAnimTypes();
-
   Reflect::Enum<CenterOfMassMode>("CenterOfMassMode", {{"Transform", 0}, {"Parametric", 1}});
   Reflect::Enum<BrakeMode>("BrakeMode", {{"Slip", 0}, {"Ratio", 1}});
   Reflect::Enum<UpdateRate>("UpdateRate", {{"OnUpdate", 0}, {"OnFixedUpdate", 1}, {"Disabled", 2}});
@@ -112,13 +96,6 @@ void RegisterVehicleTypes() {
     f.Property("isFuelEnded", &V::isFuelEnded, &V::set_isFuelEnded);
   });
 
-  Reflect::Component<VehicleStandardInput>("VehicleStandardInput", [](auto& f) {
-    f.Field("target", &VehicleStandardInput::target);
-    f.Field("steerAxis", &VehicleStandardInput::steerAxis);
-    f.Field("throttleAndBrakeAxis", &VehicleStandardInput::throttleAndBrakeAxis);
-    f.Field("handbrakeAxis", &VehicleStandardInput::handbrakeAxis);
-  });
-
   Reflect::Component<TractorController>("TractorController", [](auto& f) {
     f.Field("Horn", &TractorController::Horn);
     f.Field("isLift", &TractorController::isLift);
@@ -137,7 +114,6 @@ void RegisterVehicleTypes() {
     f.Method("UpdateUI", &FuelSystem::UpdateUI);
   });
 
-  RegisterVehicleCameraTypes();
 }
 
 }  // namespace furrow

@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/reflect/scene_loader.h"
+#include "game/register.h"
 
 using namespace furrow;
 
@@ -15,7 +16,7 @@ class AnimatorTest : public testing::Test {
   Animator* anim = nullptr;
 
   void SetUp() override {
-    RegisterAnimTypes();
+    RegisterAll();
     hitch->transform()->SetParent(root->transform(), false);
   }
   // A linear lift of the hitch by 40 degrees about x over 1 s, driven by "LiftUp".

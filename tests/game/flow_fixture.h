@@ -9,7 +9,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_types.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
 #include "game/platform/analytics.h"
@@ -73,9 +72,9 @@ class FlowTest : public testing::Test {
 
   void SetUp() override {
     previous = InstallSettings(&settings);
-    RegisterUiTypes();
-    RegisterGameTypes();
-    Reflect::Component<StandInVehicle>("StandInVehicle", [](auto&) {});
+    RegisterAll();
+    static const bool standInRegistered = (Reflect::Component<StandInVehicle>("StandInVehicle", [](auto&) {}), true);
+    (void)standInRegistered;
     Templates::Clear();
     vehicleTemplate = new GameObject("Vehicle", engine.templateScene());
     vehicleTemplate->tag = "Vehicle";

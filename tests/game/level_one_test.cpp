@@ -8,12 +8,10 @@
 #include "engine/reflect/scene_loader.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/ui_types.h"
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
 #include "game/flow/game_manager.h"
 #include "game/register.h"
-#include "game/world/hud_art.h"
 
 using namespace furrow;
 
@@ -33,9 +31,7 @@ class LevelOne : public testing::Test {
     previous = InstallSettings(&settings);
     settings.SetInt("CurrentLevel", 1);
     settings.SetInt("UnlockLevel", 1);
-    RegisterUiTypes();
-    RegisterGameTypes();
-    HudArt::Register();
+    RegisterAll();
     Physics::queriesHitTriggers = false;
     world = std::make_unique<PhysicsWorld>();
     events = std::make_unique<EventSystem>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics_types.h"
+#include "game/register.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/configurable_joint.h"
 #include "physics_fixture.h"
@@ -13,8 +14,8 @@ namespace {
 class Registration : public PhysicsTest {
  protected:
   void SetUp() override {
-    RegisterPhysicsTypes();
-    RegisterPhysicsTypes();  // a second call changes nothing
+    RegisterAll();
+    RegisterAll();  // a second call changes nothing
     PhysicMaterial::ClearLibrary();
   }
   template <class T>

@@ -35,7 +35,11 @@ class Probe : public Behaviour {
   void Rename(std::string s) { label = std::move(s); }
 };
 
+// Once per process; later calls change nothing.
 inline void RegisterProbe() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   Reflect::Enum<Crop>("Crop", {{"Wheat", 0}, {"Corn", 1}});
   Reflect::Record<Leg>("Leg", [](auto& f) {
     f.Field("length", &Leg::length);

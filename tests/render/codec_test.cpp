@@ -11,6 +11,7 @@
 #include "engine/render/render_types.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture_gen.h"
+#include "game/register.h"
 
 namespace furrow {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 class CodecTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderTypes();
+    RegisterAll();
     RenderAssets::Clear();
   }
   void TearDown() override { RenderAssets::Clear(); }

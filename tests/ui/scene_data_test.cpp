@@ -7,7 +7,7 @@
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/ui/ui_types.h"
+#include "game/register.h"
 #include "ui_fixture.h"
 
 using namespace furrow;
@@ -18,7 +18,7 @@ namespace {
 class SceneData : public UiTest {
  protected:
   void SetUp() override {
-    RegisterUiTypes();
+    RegisterAll();
     Canvas::SetScreenSize(1920, 1080);
   }
   GameObject* Load(const char* text) {

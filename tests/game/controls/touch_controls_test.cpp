@@ -4,9 +4,9 @@
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
-#include "engine/ui/ui_types.h"
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
+#include "game/register.h"
 
 using namespace furrow;
 
@@ -16,7 +16,7 @@ class Wheel : public testing::Test {
   Engine engine;
   InputSteer* wheel = nullptr;
   void SetUp() override {
-    RegisterUiTypes();
+    RegisterAll();
     auto* go = new GameObject("wheel");
     wheel = go->AddComponent<InputSteer>();
     wheel->steeringWheelCenter = {0, 0};
@@ -119,7 +119,7 @@ TEST(Levers, ThrottleReleaseAndBarWidth) {
   EXPECT_NEAR(steps, 85, 1) << "3.4 returns to 0 in 1.7 s (float steps may need one more)";
 
   Engine engine;
-  RegisterUiTypes();
+  RegisterAll();
   auto* go = new GameObject("bar");
   auto* bar = go->AddComponent<RectTransform>();
   auto* h = go->AddComponent<HandlesController>();

@@ -8,11 +8,9 @@
 #include "engine/reflect/scene_loader.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/ui_types.h"
 #include "game/controls/input_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/register.h"
-#include "game/world/hud_art.h"
 
 using namespace furrow;
 
@@ -41,9 +39,7 @@ TEST(PlayingBot, DrivesLevelOneToItsCheckpointInTime) {
   SettingsStore* previous = InstallSettings(&settings);
   settings.SetInt("CurrentLevel", 1);
   settings.SetInt("UnlockLevel", 1);
-  RegisterUiTypes();
-  RegisterGameTypes();
-  HudArt::Register();
+  RegisterAll();
   Physics::queriesHitTriggers = false;
   PhysicsWorld world;
   EventSystem events;

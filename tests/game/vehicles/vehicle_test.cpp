@@ -33,7 +33,7 @@ class Drive : public testing::Test {
   Rigidbody* body = nullptr;
 
   static void SetUpTestSuite() {
-    RegisterGameTypes();
+    RegisterAll();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
   }
   // Flat ground, or a slope of `grade` rising toward +Z: two triangles a kilometre across.
