@@ -25,6 +25,7 @@
 #include "game/world/arrows.h"
 #include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
+#include "game/world/placement.h"
 #include "game/world/vehicle_camera.h"
 
 namespace furrow {
@@ -67,6 +68,7 @@ void RegisterWorldTypes() {
     f.Field("animator", &DirectionalArrow::animator);
   });
   Reflect::Component<Arrow>("Arrow", [](auto& f) { f.Field("target", &Arrow::target); });
+  RegisterPlacementTypes();
 }
 }  // namespace
 
