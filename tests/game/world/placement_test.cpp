@@ -21,7 +21,7 @@ class Placement : public ::testing::Test {
   PhysicsWorld world;
   furrow::testing::TempDir dir;
 
-  static void SetUpTestSuite() { RegisterGameTypes(); }
+  static void SetUpTestSuite() { RegisterAll(); }
   void SetUp() override {
     std::filesystem::create_directories(dir.Path() / "templates");
     // A post turned 10 degrees and half size, with a box to hit from above.
