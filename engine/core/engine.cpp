@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/transform.h"
 
 namespace furrow {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <charconv>
-#include <cstdio>
 
 namespace furrow {
 
@@ -469,36 +467,6 @@ void Bounds::Encapsulate(const Vector3& p) {
   Vector3 a = Vector3::Min(Min(), p), b = Vector3::Max(Max(), p);
   center = (a + b) * 0.5f;
   extents = (b - a) * 0.5f;
-}
-
-std::string FormatFixed(double value, int decimals) {
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
-  double scale = std::pow(10.0, decimals);
-  // std::round takes halves away from zero; the tiny nudge keeps 2.675-style inputs stable.
-  double scaled = value * scale;
-  double r = std::round(scaled);
-  if (std::fabs(scaled - r) == 0.5) r = scaled + (scaled > 0 ? 0.5 : -0.5);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, r / scale);
-  std::string s = buf;
-  if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
-  return s;
-}
-
-std::string FormatPadded(double value, int digits) {
-  std::string s = FormatFixed(value, 0);
-  bool neg = !s.empty() && s[0] == '-';
-  std::string body = neg ? s.substr(1) : s;
-  while (static_cast<int>(body.size()) < digits) body = "0" + body;
-  return neg ? "-" + body : body;
-}
-
-std::string FormatFloat(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
 }
 
 }  // namespace furrow

@@ -224,11 +224,4 @@ struct Rect {
   bool operator==(const Rect& o) const = default;
 };
 
-// Number formatting as the game shows it. Halves go away from zero ("0" of 2.5 is "3").
-std::string FormatFixed(double value, int decimals);
-// "00"-style: at least `digits` integer digits, rounded to an integer.
-std::string FormatPadded(double value, int digits);
-// Shortest text that reads back to the same float.
-std::string FormatFloat(float value);
-
 }  // namespace furrow

@@ -5,6 +5,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -376,6 +377,15 @@ inline bool RecsCollide(const ColliderRec* a, const ColliderRec* b) {
 }
 // The collider behind a shape Bullet reports (a compound's child, or a static object).
 const ColliderRec* RecOfWrapper(const btCollisionObjectWrapper* w);
+// Sets the body's centre of mass (the one set by code, else the centroid of its solid
+// colliders by volume; of its triggers when it has no solid) and its inertia per kilogram,
+// from the colliders sorted into solids and triggers.
+void ComputeMassDistribution(BodyRec* b);
+template <class T>
+void EraseValue(std::vector<T*>& v, T* x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it != v.end()) v.erase(it);
+}
 }  // namespace physics_detail
 
 }  // namespace furrow

@@ -7,6 +7,7 @@
 #endif
 
 #include "engine/core/engine.h"
+#include "engine/core/number_text.h"
 
 namespace furrow {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/material.h"
 
 namespace furrow {
 
@@ -41,7 +42,7 @@ struct DrawBatch {
   uint32_t instanceCount = 0;
   bool receiveShadows = true;
   bool transparent = false;
-  int queue = 2000;
+  int queue = RenderQueue::Geometry;
   float nearestDepth = 0;
 };
 

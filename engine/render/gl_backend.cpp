@@ -630,11 +630,11 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
   glEnable(GL_SCISSOR_TEST);
   glScissor(p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3]);
   glDepthMask(GL_TRUE);
-  if (p.clearMode == 0 || p.clearMode == 1) {
+  if (p.clearMode == ClearMode::Sky || p.clearMode == ClearMode::Colour) {
     glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, p.clearColor.a);
     ClearDepthToFar(g_gles);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (p.clearMode == 2) {
+  } else if (p.clearMode == ClearMode::DepthOnly) {
     ClearDepthToFar(g_gles);
     glClear(GL_DEPTH_BUFFER_BIT);
   }
@@ -671,12 +671,12 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
     glBindVertexArray(g.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   };
-  bool skyDrawn = p.clearMode != 0;
+  bool skyDrawn = p.clearMode != ClearMode::Sky;
   const Material* lastMat = nullptr;
   Program* prog = nullptr;
   Program* lastProg = nullptr;
   for (const DrawBatch& b : queue.batches) {
-    if (!skyDrawn && b.queue >= 2500) {
+    if (!skyDrawn && b.queue >= RenderQueue::AfterSky) {
       drawSky();
       skyDrawn = true;
       lastMat = nullptr;

@@ -17,10 +17,14 @@ class Texture2D;
 class RenderTexture;
 class Material;
 
+// What a view clears before it draws: colour and depth under a sky drawn among the batches,
+// colour and depth to the clear colour, depth only, or nothing.
+enum class ClearMode { Sky, Colour, DepthOnly, Nothing };
+
 struct ViewParams {
   RenderTexture* target = nullptr;  // null: the frame
   int viewport[4] = {0, 0, 0, 0};   // x, y, width, height in target pixels
-  int clearMode = 0;                // 0 sky, 1 colour, 2 depth only, 3 nothing
+  ClearMode clearMode = ClearMode::Sky;
   Color clearColor;
   Matrix4x4 view, projection;
   Vector3 cameraPosition;

@@ -5,12 +5,12 @@ namespace furrow {
 int Material::EffectiveQueue() const {
   if (renderQueue != 0) return renderQueue;
   switch (blend) {
-    case BlendMode::Opaque: return 2000;
-    case BlendMode::Cutout: return 2450;
+    case BlendMode::Opaque: return RenderQueue::Geometry;
+    case BlendMode::Cutout: return RenderQueue::AlphaTest;
     case BlendMode::Transparent:
-    case BlendMode::Additive: return 3000;
+    case BlendMode::Additive: return RenderQueue::Transparent;
   }
-  return 2000;
+  return RenderQueue::Geometry;
 }
 
 }  // namespace furrow

@@ -13,6 +13,15 @@
 namespace furrow {
 
 enum class ShadingMode { Lit, Unlit };
+// Where materials draw in a view, lowest first; content may name any number in between.
+namespace RenderQueue {
+enum : int {
+  Geometry = 2000,     // opaque things
+  AlphaTest = 2450,    // cut-out things
+  AfterSky = 2500,     // the sky is drawn just before the first batch here (marks on the ground)
+  Transparent = 3000,  // blended things, over the sky
+};
+}  // namespace RenderQueue
 // Opaque; Cutout drops pixels below alphaCutoff (leaves, wire mesh); Transparent blends;
 // Additive adds (sparks, glows).
 enum class BlendMode { Opaque, Cutout, Transparent, Additive };
@@ -47,7 +56,7 @@ class Material {
   Color emission = Color::black();  // added after lighting
   bool doubleSided = false;
   bool fog = true;                  // takes the scene's fog
-  // Lower draws first; 0 picks by blend mode (opaque 2000, cutout 2450, transparent 3000).
+  // Lower draws first; 0 picks by blend mode (RenderQueue::Geometry, AlphaTest, Transparent).
   int renderQueue = 0;
 
   int EffectiveQueue() const;

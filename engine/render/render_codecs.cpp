@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "engine/core/number_text.h"
 #include "engine/render/mesh_gen.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_assets_internal.h"

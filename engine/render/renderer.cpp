@@ -16,6 +16,16 @@ namespace furrow {
 namespace {
 Renderer* g_current = nullptr;
 
+ClearMode ClearModeOf(CameraClearFlags flags) {
+  switch (flags) {
+    case CameraClearFlags::Skybox: return ClearMode::Sky;
+    case CameraClearFlags::SolidColor: return ClearMode::Colour;
+    case CameraClearFlags::Depth: return ClearMode::DepthOnly;
+    case CameraClearFlags::Nothing: return ClearMode::Nothing;
+  }
+  return ClearMode::Sky;
+}
+
 double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -176,7 +186,7 @@ void Renderer::RenderCamera(Camera& cam) {
   p.viewport[1] = static_cast<int>(std::lround(cam.rect.y * th));
   p.viewport[2] = cam.pixelWidth();
   p.viewport[3] = cam.pixelHeight();
-  p.clearMode = static_cast<int>(cam.clearFlags);
+  p.clearMode = ClearModeOf(cam.clearFlags);
   p.clearColor = cam.backgroundColor;
   p.view = cam.worldToCameraMatrix();
   p.projection = cam.projectionMatrix();

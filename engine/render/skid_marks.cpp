@@ -12,7 +12,7 @@ std::shared_ptr<Material> SkidMarks::DefaultMaterial() {
     auto mat = std::make_shared<Material>();
     mat->name = "SkidMarks";
     mat->blend = BlendMode::Transparent;
-    mat->renderQueue = 2500;  // after opaque ground, before other transparent things
+    mat->renderQueue = RenderQueue::AfterSky;  // after opaque ground, before other transparent things
     mat->doubleSided = true;
     mat->smoothness = 0;
     return mat;

@@ -1,6 +1,7 @@
 #include "game/flow/game_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/settings_store.h"

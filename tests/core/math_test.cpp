@@ -78,21 +78,6 @@ TEST(Maths, RoundingHalvesToEven) {
   EXPECT_EQ(Mathf::RoundToInt(7.5f), 8);
 }
 
-TEST(Maths, FormattingHalvesAwayFromZero) {
-  struct Case {
-    double v;
-    int decimals;
-    const char* text;
-  } cases[] = {{2.5, 0, "3"}, {3.5, 0, "4"}, {-2.5, 0, "-3"}, {0.4, 0, "0"}, {1.25, 1, "1.3"},
-               {-0.4, 0, "0"}, {1234.0, 0, "1234"}, {0.125, 2, "0.13"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.v, c.decimals), c.text) << c.v;
-  EXPECT_EQ(FormatPadded(4, 2), "04");
-  EXPECT_EQ(FormatPadded(2, 2), "02");
-  EXPECT_EQ(FormatPadded(125, 2), "125");
-  EXPECT_EQ(FormatFloat(0.1f), "0.1");
-  EXPECT_EQ(FormatFloat(3.0f), "3");
-}
-
 TEST(Maths, AngleAndInterpolationHelpers) {
   EXPECT_FLOAT_EQ(Mathf::Sign(0.0f), 1.0f);
   EXPECT_FLOAT_EQ(Mathf::Sign(-0.1f), -1.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/delegate.h"
+#include "engine/core/number_text.h"
 #include "recorder.h"
 
 using namespace furrow;
