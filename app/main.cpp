@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/port.h"
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/scene_loader.h"
 #include "game/flow/game_manager.h"
@@ -51,6 +52,161 @@ std::string Outcome(const GameManager& gm) {
   return gm.isLevelComplete ? "completed" : "playing";
 }
 
+// One run of the game, from the opened settings store to the report. It lives on the heap
+// and advances one frame per call, so the browser can own the loop.
+class Session {
+ public:
+  Session(Options options, InputScript script) : opt(std::move(options)), script(std::move(script)) {}
+
+  // Opens everything and loads the first scene; -1 to go on, else the exit status.
+  int Open() {
+    sink = Log::AddSink([this](LogLevel level, const std::string&) {
+      if (level == LogLevel::Error) ++facts.errors;
+      else if (level == LogLevel::Warning) ++facts.warnings;
+    });
+    std::string error;
+    // In a browser the saves live in the folder the page keeps in IndexedDB.
+    std::string dataDir = ResolveDataDir(opt.dataDir.empty() ? port::kPersistentFolder : opt.dataDir, &error);
+    if (dataDir.empty()) {
+      std::fprintf(stderr, "furrow: no data folder: %s\n", error.c_str());
+      Log::RemoveSink(sink);
+      return 1;
+    }
+    store.Open((std::filesystem::path(dataDir) / SettingsFileName).string());
+    InstallSettings(&store);
+    Analytics::Open((std::filesystem::path(dataDir) / "events.jsonl").string());
+    // As the level selection does: a first run starts at level 1 with level 1 unlocked.
+    if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);
+    if (!store.HasKey("UnlockLevel")) store.SetInt("UnlockLevel", 1);
+    if (opt.level > 0) store.SetInt("CurrentLevel", opt.level);
+
+    engine = std::make_unique<Engine>();
+    Reflect::InstallInvokeHook();
+    engine->AddSubsystem(&flusher);
+    Content::SetRoot(ContentDir());
+    runtime = std::make_unique<Runtime>(opt);
+    try {
+      Content::LoadProjectSettings();
+      if (!runtime->Start(error)) throw LoadError(error);
+      if (opt.platform == "phone") {
+        Ads::UseSimulatedPhone();
+        AdOverlay::Install();
+      }
+      sceneName = opt.scene.empty() ? runtime->FirstScene() : opt.scene;
+      engine->ActivateSceneNow(BuildSceneFromFile(sceneName));
+    } catch (const std::exception& e) {  // a broken content file or a broken registration
+      std::fprintf(stderr, "furrow: %s\n", e.what());
+      Log::RemoveSink(sink);
+      Analytics::Close();
+      InstallSettings(nullptr);
+      return 1;
+    }
+    start = last = std::chrono::steady_clock::now();
+    return -1;
+  }
+
+  // One frame; false when the run is over.
+  bool Frame() {
+    Engine& e = *engine;
+    if (e.QuitRequested()) return false;
+    if (opt.frames >= 0 && facts.frames >= opt.frames) return false;
+    if (opt.seconds >= 0 && e.time().time >= opt.seconds - 1e-6) return false;
+    // A run limited by game time still ends when the game holds time at zero (a panel
+    // waiting for a player) for ten seconds of frames.
+    heldFrames = Time::timeScale() == 0.0f ? heldFrames + 1 : 0;
+    if (opt.seconds >= 0 && heldFrames > 600) {
+      Log::Info("game time is held (a panel is waiting for a player); ending the run");
+      return false;
+    }
+    const float headlessFrame = 1.0f / 60.0f;
+    float dt = headlessFrame;
+    if (!opt.headless) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (facts.frames == 0) dt = headlessFrame;
+    }
+    runtime->BeginFrame();
+    script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
+    e.Frame(dt);
+    ++facts.frames;
+    if (GameManager* gm = GameManager::instance.Get()) {
+      // With nobody to tap START, a headless run without a script starts the level itself.
+      if (opt.headless && script.empty() && gm->isLevelDescription && !autoStarted) {
+        gm->OnClickOK();
+        autoStarted = true;
+      }
+      std::string now = Outcome(*gm);
+      if (now != "playing" && outcomeSeconds < 0) outcomeSeconds = e.time().time;
+    }
+    return true;
+  }
+
+  // The report as it stands now.
+  nlohmann::ordered_json Report() {
+    facts.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    facts.gameSeconds = engine ? engine->time().time : 0.0;
+    if (engine) facts.scene = engine->activeScene() ? engine->activeScene()->name() : sceneName;
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    if (GameManager* gm = GameManager::instance.Get()) {
+      extra["level"] = GameManager::CurrentLevel();
+      extra["outcome"] = Outcome(*gm);
+      extra["outcome_seconds"] = outcomeSeconds >= 0 ? nlohmann::ordered_json(outcomeSeconds) : nullptr;
+      extra["checkpoint"] = gm->CheckpointsReached();
+      extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
+      if (port::kBrowser) {
+        // The page's tests read where the player is and whether the briefing is up.
+        extra["briefing"] = gm->isLevelDescription;
+        if (GameObject* player = gm->PlayerObject()) {
+          Vector3 p = player->transform()->position();
+          extra["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+        }
+      }
+    }
+    return MakeReport(facts, store, extra);
+  }
+
+  // Shuts the run down and writes the report; the exit status.
+  int Close() {
+    int status = 0;
+    nlohmann::ordered_json report = Report();
+    std::string error;
+    if (!opt.screenshot.empty() && !runtime->Screenshot(opt.screenshot, error)) {
+      std::fprintf(stderr, "furrow: %s\n", error.c_str());
+      status = 1;
+    }
+    engine->Quit();
+    runtime->Stop();
+    engine->RemoveSubsystem(&flusher);
+    runtime.reset();
+    engine.reset();
+    store.Flush();
+    Log::RemoveSink(sink);
+    if (!opt.report.empty() && !WriteReport(opt.report, report, error)) {
+      std::fprintf(stderr, "furrow: %s\n", error.c_str());
+      status = 1;
+    }
+    Analytics::Close();
+    InstallSettings(nullptr);
+    return status;
+  }
+
+ private:
+  Options opt;
+  InputScript script;
+  RunFacts facts;
+  int sink = -1;
+  SettingsStore store;
+  SettingsFlusher flusher;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Runtime> runtime;
+  std::string sceneName;
+  bool autoStarted = false;
+  double outcomeSeconds = -1;
+  long long heldFrames = 0;
+  std::chrono::steady_clock::time_point start, last;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,117 +227,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  RunFacts facts;
-  int sink = Log::AddSink([&facts](LogLevel level, const std::string&) {
-    if (level == LogLevel::Error) ++facts.errors;
-    else if (level == LogLevel::Warning) ++facts.warnings;
-  });
-
-  std::string dataDir = ResolveDataDir(opt.dataDir, &error);
-  if (dataDir.empty()) {
-    std::fprintf(stderr, "furrow: no data folder: %s\n", error.c_str());
-    return 1;
+  auto* session = new Session(std::move(opt), std::move(script));
+  if (int status = session->Open(); status >= 0) {
+    delete session;
+    return status;
   }
-  SettingsStore store;
-  store.Open((std::filesystem::path(dataDir) / SettingsFileName).string());
-  InstallSettings(&store);
-  Analytics::Open((std::filesystem::path(dataDir) / "events.jsonl").string());
-  // As the level selection does: a first run starts at level 1 with level 1 unlocked.
-  if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);
-  if (!store.HasKey("UnlockLevel")) store.SetInt("UnlockLevel", 1);
-  if (opt.level > 0) store.SetInt("CurrentLevel", opt.level);
-
-  int status = 0;
-  nlohmann::ordered_json extra = nlohmann::ordered_json::object();
-  {
-    Engine engine;
-    Reflect::InstallInvokeHook();
-    SettingsFlusher flusher;
-    engine.AddSubsystem(&flusher);
-    Content::SetRoot(ContentDir());
-
-    Runtime runtime(opt);
-    std::string sceneName;
-    try {
-      Content::LoadProjectSettings();
-      if (!runtime.Start(error)) throw LoadError(error);
-      if (opt.platform == "phone") {
-        Ads::UseSimulatedPhone();
-        AdOverlay::Install();
-      }
-      sceneName = opt.scene.empty() ? runtime.FirstScene() : opt.scene;
-      engine.ActivateSceneNow(BuildSceneFromFile(sceneName));
-    } catch (const std::exception& e) {  // a broken content file or a broken registration
-      std::fprintf(stderr, "furrow: %s\n", e.what());
-      Log::RemoveSink(sink);
-      Analytics::Close();
-      InstallSettings(nullptr);
-      return 1;
-    }
-
-    bool autoStarted = false;
-    double outcomeSeconds = -1;
-    auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    const float headlessFrame = 1.0f / 60.0f;
-    // A run limited by game time still ends when the game holds time at zero (a panel
-    // waiting for a player) for ten seconds of frames.
-    long long heldFrames = 0;
-    while (!engine.QuitRequested()) {
-      if (opt.frames >= 0 && facts.frames >= opt.frames) break;
-      if (opt.seconds >= 0 && engine.time().time >= opt.seconds - 1e-6) break;
-      heldFrames = Time::timeScale() == 0.0f ? heldFrames + 1 : 0;
-      if (opt.seconds >= 0 && heldFrames > 600) {
-        Log::Info("game time is held (a panel is waiting for a player); ending the run");
-        break;
-      }
-      float dt = headlessFrame;
-      if (!opt.headless) {
-        auto now = std::chrono::steady_clock::now();
-        dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        if (facts.frames == 0) dt = headlessFrame;
-      }
-      runtime.BeginFrame();
-      script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
-      engine.Frame(dt);
-      ++facts.frames;
-      if (GameManager* gm = GameManager::instance.Get()) {
-        // With nobody to tap START, a headless run without a script starts the level itself.
-        if (opt.headless && script.empty() && gm->isLevelDescription && !autoStarted) {
-          gm->OnClickOK();
-          autoStarted = true;
-        }
-        std::string now = Outcome(*gm);
-        if (now != "playing" && outcomeSeconds < 0) outcomeSeconds = engine.time().time;
-      }
-    }
-    facts.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    facts.gameSeconds = engine.time().time;
-    facts.scene = engine.activeScene() ? engine.activeScene()->name() : sceneName;
-    if (GameManager* gm = GameManager::instance.Get()) {
-      extra["level"] = GameManager::CurrentLevel();
-      extra["outcome"] = Outcome(*gm);
-      extra["outcome_seconds"] = outcomeSeconds >= 0 ? nlohmann::ordered_json(outcomeSeconds) : nullptr;
-      extra["checkpoint"] = gm->CheckpointsReached();
-      extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
-    }
-
-    if (!opt.screenshot.empty() && !runtime.Screenshot(opt.screenshot, error)) {
-      std::fprintf(stderr, "furrow: %s\n", error.c_str());
-      status = 1;
-    }
-    engine.Quit();
-    runtime.Stop();
-    engine.RemoveSubsystem(&flusher);
-  }
-  store.Flush();
-  Log::RemoveSink(sink);
-  if (!opt.report.empty() && !WriteReport(opt.report, MakeReport(facts, store, extra), error)) {
-    std::fprintf(stderr, "furrow: %s\n", error.c_str());
-    status = 1;
-  }
-  Analytics::Close();
-  InstallSettings(nullptr);
-  return status;
+  port::SetReportSource([session] { return session->Report().dump(); });
+  return port::RunMainLoop([session] { return session->Frame(); },
+                           [session] {
+                             port::SetReportSource(nullptr);
+                             int status = session->Close();
+                             delete session;
+                             return status;
+                           });
 }

@@ -1,8 +1,9 @@
 #include "engine/core/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "engine/platform/float_text.h"
 
 namespace furrow {
 
@@ -31,9 +32,7 @@ std::string FormatPadded(double value, int digits) {
 std::string FormatFloat(float value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
+  return port::ShortestFloatText(value);
 }
 
 }  // namespace furrow

@@ -8,7 +8,7 @@
 // A routine runs at once up to its first wait, before StartCoroutine returns.
 #pragma once
 
-#include <coroutine>
+#include "engine/platform/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

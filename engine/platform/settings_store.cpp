@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/platform/port.h"
 
 namespace furrow {
 
@@ -210,8 +211,9 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const std::string& path, std::
   };
 
   std::string text;
-  if ((rc = QueryText(d->db, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc, "reading it");
-  if (text != "wal")
+  if ((rc = QueryText(d->db, (std::string("PRAGMA journal_mode=") + port::kSettingsJournalMode).c_str(), text)) != SQLITE_OK)
+    return fail(rc, "reading it");
+  if (text != port::kSettingsJournalMode)
     Log::Warning("Settings: " + Quote(path) + " could not use write-ahead logging (journal mode " +
                  text + ").");
   if ((rc = Exec(d->db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, "setting it up");
@@ -504,6 +506,7 @@ bool SettingsStore::Flush() {
   m_failedFlushes = 0;
   m_changed.clear();
   m_clearAll = false;
+  port::PersistFiles();
   return true;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/render/gl_backend.h"
 
-#include <epoxy/gl.h>
+#include "engine/platform/gl.h"
 
 #include <algorithm>
 #include <cmath>

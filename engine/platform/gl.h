@@ -1,0 +1,9 @@
+// The OpenGL function declarations: libepoxy on the desktop (an OpenGL 3.3 core context),
+// emscripten's OpenGL ES 3.0 header in a browser (WebGL 2). Only the renderer includes it.
+#pragma once
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
