@@ -15,8 +15,14 @@ const std::map<std::string, KeyCode>& Keys() {
       {"Up", KeyCode::UpArrow}, {"Down", KeyCode::DownArrow}, {"Left", KeyCode::LeftArrow},
       {"Right", KeyCode::RightArrow}, {"W", KeyCode::W}, {"A", KeyCode::A}, {"S", KeyCode::S},
       {"D", KeyCode::D}, {"Space", KeyCode::Space}, {"Escape", KeyCode::Escape}, {"C", KeyCode::C},
-      {"Return", KeyCode::Return}};
+      {"H", KeyCode::H}, {"F", KeyCode::F}, {"F11", KeyCode::F11}, {"Return", KeyCode::Return}};
   return k;
+}
+
+bool Fractions(std::istringstream& ls, std::initializer_list<float*> out) {
+  for (float* v : out)
+    if (!(ls >> *v) || !std::isfinite(*v)) return false;
+  return true;
 }
 }  // namespace
 
@@ -54,24 +60,32 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       error = "input script line " + std::to_string(n) + ": expected frames from low to high";
       return false;
     }
+    auto fail = [&](const std::string& what) {
+      error = "input script line " + std::to_string(n) + ": " + what;
+      return false;
+    };
     if (verb == "tap") {
-      s.tap = true;
-      if (!(ls >> s.x >> s.y) || !std::isfinite(s.x) || !std::isfinite(s.y)) {
-        error = "input script line " + std::to_string(n) + ": tap needs x and y fractions";
-        return false;
-      }
+      s.kind = Kind::Tap;
+      if (!Fractions(ls, {&s.x, &s.y})) return fail("tap needs x and y fractions");
+    } else if (verb == "hold") {
+      s.kind = Kind::Hold;
+      if (!Fractions(ls, {&s.x, &s.y})) return fail("hold needs x and y fractions");
+    } else if (verb == "drag") {
+      s.kind = Kind::Drag;
+      if (!Fractions(ls, {&s.x, &s.y, &s.x2, &s.y2})) return fail("drag needs x, y, x2 and y2 fractions");
     } else if (verb == "key") {
+      s.kind = Kind::Key;
       std::string name;
       ls >> name;
       auto it = Keys().find(name);
-      if (it == Keys().end()) {
-        error = "input script line " + std::to_string(n) + ": unknown key \"" + name + "\"";
-        return false;
-      }
+      if (it == Keys().end()) return fail("unknown key \"" + name + "\"");
       s.key = static_cast<int>(it->second);
+    } else if (verb == "screenshot") {
+      s.kind = Kind::Screenshot;
+      if (!(ls >> s.file)) return fail("screenshot needs a file name");
+      if (s.to != s.from) return fail("screenshot takes one frame, not a range");
     } else {
-      error = "input script line " + std::to_string(n) + ": expected tap or key";
-      return false;
+      return fail("expected tap, hold, drag, key or screenshot");
     }
     m_steps.push_back(s);
   }
@@ -79,17 +93,51 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
 }
 
 void InputScript::Apply(long long frame, int w, int h) const {
-  for (const Step& s : m_steps) {
-    if (s.tap) {
-      Vector2 p{s.x * w, (1.0f - s.y) * h};
-      // A finger of its own (9) so it never meets the mouse; it lifts two frames later.
-      if (frame == s.from) Input::InjectTouch(9, TouchPhase::Began, p);
-      if (frame == s.from + 2) Input::InjectTouch(9, TouchPhase::Ended, p);
-    } else {
-      if (frame == s.from) Input::SetKey(static_cast<KeyCode>(s.key), true);
-      if (frame == s.to + 1) Input::SetKey(static_cast<KeyCode>(s.key), false);
+  auto at = [w, h](float x, float y) { return Vector2{x * w, (1.0f - y) * h}; };
+  for (size_t i = 0; i < m_steps.size(); ++i) {
+    const Step& s = m_steps[i];
+    // Each finger step has a finger of its own, never the mouse's, so a held pedal and a
+    // dragged wheel can be down together.
+    int finger = 9 + static_cast<int>(i);
+    switch (s.kind) {
+      case Kind::Tap:
+        if (frame == s.from) Input::InjectTouch(finger, TouchPhase::Began, at(s.x, s.y));
+        if (frame == s.from + 2) Input::InjectTouch(finger, TouchPhase::Ended, at(s.x, s.y));
+        break;
+      case Kind::Hold:
+        if (frame == s.from) Input::InjectTouch(finger, TouchPhase::Began, at(s.x, s.y));
+        if (frame == s.to + 1) Input::InjectTouch(finger, TouchPhase::Ended, at(s.x, s.y));
+        break;
+      case Kind::Drag: {
+        if (frame < s.from || frame > s.to + 1) break;
+        float t = s.to > s.from ? static_cast<float>(frame - s.from) / static_cast<float>(s.to - s.from) : 1.0f;
+        t = std::min(t, 1.0f);
+        Vector2 p = at(s.x + (s.x2 - s.x) * t, s.y + (s.y2 - s.y) * t);
+        if (frame == s.from) Input::InjectTouch(finger, TouchPhase::Began, p);
+        else if (frame <= s.to) Input::InjectTouch(finger, TouchPhase::Moved, p);
+        else Input::InjectTouch(finger, TouchPhase::Ended, p);
+        break;
+      }
+      case Kind::Key:
+        if (frame == s.from) Input::SetKey(static_cast<KeyCode>(s.key), true);
+        if (frame == s.to + 1) Input::SetKey(static_cast<KeyCode>(s.key), false);
+        break;
+      case Kind::Screenshot: break;
     }
   }
+}
+
+std::vector<std::string> InputScript::ScreenshotsAt(long long frame) const {
+  std::vector<std::string> files;
+  for (const Step& s : m_steps)
+    if (s.kind == Kind::Screenshot && s.from == frame) files.push_back(s.file);
+  return files;
+}
+
+bool InputScript::HasScreenshots() const {
+  for (const Step& s : m_steps)
+    if (s.kind == Kind::Screenshot) return true;
+  return false;
 }
 
 }  // namespace furrow

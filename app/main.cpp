@@ -120,7 +120,7 @@ class Session {
     }
     const float headlessFrame = 1.0f / 60.0f;
     float dt = headlessFrame;
-    if (!opt.headless) {
+    if (!opt.headless && !opt.fixedStep) {
       auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
@@ -129,6 +129,13 @@ class Session {
     runtime->BeginFrame();
     script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
     e.Frame(dt);
+    for (const std::string& shot : script.ScreenshotsAt(facts.frames)) {
+      std::string error;
+      if (!runtime->Screenshot(shot, error)) {
+        std::fprintf(stderr, "furrow: %s\n", error.c_str());
+        shotFailed = true;
+      }
+    }
     ++facts.frames;
     if (GameManager* gm = GameManager::instance.Get()) {
       // With nobody to tap START, a headless run without a script starts the level itself.
@@ -154,21 +161,20 @@ class Session {
       extra["outcome_seconds"] = outcomeSeconds >= 0 ? nlohmann::ordered_json(outcomeSeconds) : nullptr;
       extra["checkpoint"] = gm->CheckpointsReached();
       extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
-      if (port::kBrowser) {
-        // The page's tests read where the player is and whether the briefing is up.
-        extra["briefing"] = gm->isLevelDescription;
-        if (GameObject* player = gm->PlayerObject()) {
-          Vector3 p = player->transform()->position();
-          extra["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
-        }
+      // Where the player's vehicle is (scripted runs compare it); the page's tests also
+      // read whether the briefing is up.
+      if (GameObject* player = gm->PlayerObject()) {
+        Vector3 p = player->transform()->position();
+        extra["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
       }
+      if (port::kBrowser) extra["briefing"] = gm->isLevelDescription;
     }
     return MakeReport(facts, store, extra);
   }
 
   // Shuts the run down and writes the report; the exit status.
   int Close() {
-    int status = 0;
+    int status = shotFailed ? 1 : 0;
     nlohmann::ordered_json report = Report();
     std::string error;
     if (!opt.screenshot.empty() && !runtime->Screenshot(opt.screenshot, error)) {
@@ -202,6 +208,7 @@ class Session {
   std::unique_ptr<Runtime> runtime;
   std::string sceneName;
   bool autoStarted = false;
+  bool shotFailed = false;
   double outcomeSeconds = -1;
   long long heldFrames = 0;
   std::chrono::steady_clock::time_point start, last;
@@ -224,6 +231,10 @@ int main(int argc, char** argv) {
   InputScript script;
   if (!opt.inputScript.empty() && !script.Load(opt.inputScript, error)) {
     std::fprintf(stderr, "furrow: %s\n", error.c_str());
+    return 2;
+  }
+  if (opt.headless && script.HasScreenshots()) {
+    std::fprintf(stderr, "furrow: the input script takes screenshots, which need drawing; run it without --headless\n");
     return 2;
   }
 

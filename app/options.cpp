@@ -18,9 +18,12 @@ const char* UsageText() {
          "  --screenshot FILE   write a PNG of the last frame to FILE\n"
          "  --level N           play level N (1-20)\n"
          "  --platform NAME     desktop (default, no ads) or phone (simulated ads)\n"
-         "  --input-script F    play the taps and keys written in F (see app/input_script.h)\n"
+         "  --input-script F    play the taps, holds, drags, keys and screenshots written in F\n"
+         "                      (see app/input_script.h)\n"
          "  --size WxH          window size (default 1280x720)\n"
          "  --fullscreen        start in full screen (F11 toggles)\n"
+         "  --fixed-step        step game time by 1/60 s per frame in a window too, so an input\n"
+         "                      script plays the same run windowed and headless\n"
          "  --help              show this text\n";
 }
 
@@ -62,6 +65,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--fixed-step") {
+      o.fixedStep = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
       if (o.dataDir.empty()) return error = "--data-dir needs a folder", false;
@@ -102,6 +107,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       return false;
     }
   }
+  if (o.headless && !o.screenshot.empty())
+    return error = "--screenshot needs drawing, which --headless leaves out; drop one of them", false;
   return true;
 }
 

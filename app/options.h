@@ -9,6 +9,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   bool fullscreen = false;
+  bool fixedStep = false;  // windowed runs step game time by 1/60 s per frame, as headless ones do
   std::string dataDir;
   std::string scene;
   long long frames = -1;   // stop after this many frames (-1: no limit)

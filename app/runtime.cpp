@@ -110,8 +110,9 @@ void Runtime::BeginFrame() {
     m->window->PollEvents([](const void* e) { Input::HandleSdlEvent(e); });
     if (Input::GetKeyDown(KeyCode::F11)) m->window->ToggleFullscreen();
   }
-  Input::Update(m->options.headless ? 1.0f / 60.0f : real);
-  if (m->audio) m->audio->Update(m->options.headless ? 1.0f / 60.0f : real);
+  bool fixed = m->options.headless || m->options.fixedStep;
+  Input::Update(fixed ? 1.0f / 60.0f : real);
+  if (m->audio) m->audio->Update(fixed ? 1.0f / 60.0f : real);
 }
 
 bool Runtime::Screenshot(const std::string& path, std::string& error) {

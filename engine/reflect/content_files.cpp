@@ -52,8 +52,11 @@ struct PathTracker {
   std::string Path() const {
     std::string p;
     for (auto& f : frames) {
-      if (f.array) p += "[" + std::to_string(f.index) + "]";
-      else if (!f.key.empty()) p += (p.empty() ? "" : ".") + f.key;
+      if (f.array) {
+        p += '[';  // piece by piece: GCC 12 warns falsely about a concatenated temporary
+        p += std::to_string(f.index);
+        p += ']';
+      } else if (!f.key.empty()) p += (p.empty() ? "" : ".") + f.key;
     }
     return p;
   }

@@ -55,7 +55,10 @@ class LoadContext {
       c.m_path += c.m_path.empty() ? key : "." + key;
     }
     PathScope(LoadContext& c, size_t index) : ctx(c), len(c.m_path.size()) {
-      c.m_path += "[" + std::to_string(index) + "]";
+      // Appended piece by piece: GCC 12 warns falsely about the concatenated temporary.
+      c.m_path += '[';
+      c.m_path += std::to_string(index);
+      c.m_path += ']';
     }
     ~PathScope() { ctx.m_path.resize(len); }
   };

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/input_script.h"
 #include "app/options.h"
+#include "engine/input/input.h"
 #include "engine/render/texture.h"
 
 using namespace furrow;
@@ -45,7 +47,7 @@ TEST(CommandLine, OptionsAndFaults) {
   Options o;
   std::string err;
   ASSERT_TRUE(Parse({"--headless", "--data-dir", "/tmp/x", "--scene", "Yard", "--frames", "60", "--seconds", "2.5",
-                     "--report", "r.json", "--screenshot", "s.png", "--size", "2340x1080"},
+                     "--report", "r.json", "--size", "2340x1080", "--fixed-step"},
                     o, err));
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.dataDir, "/tmp/x");
@@ -53,6 +55,7 @@ TEST(CommandLine, OptionsAndFaults) {
   EXPECT_DOUBLE_EQ(o.seconds, 2.5);
   EXPECT_EQ(o.width, 2340);
   EXPECT_EQ(o.height, 1080);
+  EXPECT_TRUE(o.fixedStep);
   struct Bad {
     std::vector<const char*> args;
     const char* message;
@@ -65,6 +68,8 @@ TEST(CommandLine, OptionsAndFaults) {
       {{"--seconds", "inf"}, "--seconds needs a number"},
       {{"--size", "12x"}, "--size needs WIDTHxHEIGHT"},
       {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--headless", "--screenshot", "s.png"}, "--screenshot needs drawing"},
+      {{"--screenshot", "s.png", "--headless"}, "--screenshot needs drawing"},
   };
   for (const Bad& b : bad) {
     Options x;
@@ -171,4 +176,103 @@ TEST(GameBinary, OffscreenScreenshotIsAPicture) {
   for (size_t i = 0; i + 3 < px.size(); i += 4 * 97)
     colours.insert(px[i] | (px[i + 1] << 8) | (px[i + 2] << 16));
   EXPECT_GT(colours.size(), 50u) << "not one colour";
+}
+
+TEST(Script, LinesAndTheirFaults) {
+  struct Case {
+    const char* line;
+    const char* error;  // the start of the message after "input script line 1: ", or "" when it loads
+  } cases[] = {
+      {"3 tap 0.5 0.5", ""},
+      {"10-60 hold 0.9 0.85", ""},
+      {"10-40 drag 0.1 0.6 0.2 0.8", ""},
+      {"1-2 key H", ""},
+      {"1-2 key F", ""},
+      {"1 key F11", ""},
+      {"120 screenshot a.png", ""},
+      {"10-60 hold 0.9", "hold needs x and y"},
+      {"10-40 drag 0.1 0.6 0.2", "drag needs x, y, x2 and y2"},
+      {"10-40 drag 0.1 nan 0.2 0.3", "drag needs x, y, x2 and y2"},
+      {"1 key Q", "unknown key \"Q\""},
+      {"1-5 screenshot a.png", "screenshot takes one frame"},
+      {"1 screenshot", "screenshot needs a file name"},
+      {"1 jump", "expected tap, hold, drag, key or screenshot"},
+      {"9-3 key Up", "expected frames from low to high"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    InputScript s;
+    std::string err;
+    bool ok = s.Parse(c.line, err);
+    EXPECT_EQ(ok, *c.error == 0) << err;
+    if (*c.error) {
+      EXPECT_EQ(err.rfind(std::string("input script line 1: ") + c.error, 0), 0u) << err;
+    }
+  }
+}
+
+TEST(Script, HoldsAndDragsAreFingersThatStayDownAndScreenshotsComeAtTheirFrames) {
+  InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.Parse("2-4 hold 0.5 0.5\n2-6 drag 0 1 1 0\n5 screenshot a.png\n5 screenshot b.png\n", err)) << err;
+  EXPECT_TRUE(s.HasScreenshots());
+  EXPECT_EQ(s.ScreenshotsAt(5), (std::vector<std::string>{"a.png", "b.png"}));
+  EXPECT_TRUE(s.ScreenshotsAt(4).empty());
+  std::vector<int> down;
+  Vector2 dragAt4;
+  for (long long f = 0; f < 9; ++f) {
+    Input::BeginFrame();
+    s.Apply(f, 100, 100);
+    int n = 0;
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+      Touch t = Input::GetTouch(i);
+      if (t.phase != TouchPhase::Ended) ++n;
+      if (f == 4 && t.fingerId == 10) dragAt4 = t.position;
+    }
+    down.push_back(n);
+  }
+  EXPECT_EQ(down, (std::vector<int>{0, 0, 2, 2, 2, 1, 1, 0, 0}));
+  EXPECT_NEAR(dragAt4.x, 50, 1e-3) << "halfway along the drag";
+  EXPECT_NEAR(dragAt4.y, 50, 1e-3);
+  Input::Reset();
+}
+
+TEST(GameBinary, HeadlessScreenshotIsRefusedAtOnce) {
+  std::string dir = TempDir("headless_shot");
+  EXPECT_EQ(RunGame("--headless --data-dir " + dir + "/data --seconds 100000 --screenshot " + dir + "/s.png", dir + "/log"), 2);
+  EXPECT_NE(ReadFile(dir + "/log").find("--screenshot needs drawing"), std::string::npos) << ReadFile(dir + "/log");
+  std::ofstream(dir + "/script.txt") << "30 screenshot " << dir << "/s.png\n";
+  EXPECT_EQ(RunGame("--headless --data-dir " + dir + "/data --seconds 100000 --input-script " + dir + "/script.txt",
+                    dir + "/log2"),
+            2);
+  EXPECT_NE(ReadFile(dir + "/log2").find("need drawing"), std::string::npos) << ReadFile(dir + "/log2");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/data/settings.db")) << "refused before the run";
+}
+
+// START by the back key, GO held, the wheel dragged right and let go, a key turn to the left,
+// a screenshot on the way: the same script windowed with --fixed-step and headless ends with
+// the tractor in the same place.
+TEST(GameBinary, FixedStepWindowedRunMatchesTheHeadlessRun) {
+  std::string dir = TempDir("fixed_step");
+  std::ofstream(dir + "/script.txt") << "2 key Escape\n"
+                                        "10-290 hold 0.91 0.84\n"
+                                        "60-120 drag 0.12 0.64 0.21 0.79\n"
+                                        "180-220 key Left\n"
+                                        "240 screenshot " << dir << "/mid.png\n";
+  std::string common = " --level 1 --frames 300 --input-script " + dir + "/script.txt --report ";
+  ASSERT_EQ(RunGame("--data-dir " + dir + "/w --fixed-step" + common + dir + "/w.json", dir + "/wlog"), 0)
+      << ReadFile(dir + "/wlog");
+  std::ofstream(dir + "/script.txt", std::ios::trunc) << "2 key Escape\n"
+                                                         "10-290 hold 0.91 0.84\n"
+                                                         "60-120 drag 0.12 0.64 0.21 0.79\n"
+                                                         "180-220 key Left\n";
+  ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/h" + common + dir + "/h.json", dir + "/hlog"), 0)
+      << ReadFile(dir + "/hlog");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/mid.png"));
+  auto w = nlohmann::json::parse(ReadFile(dir + "/w.json"))["player"];
+  auto h = nlohmann::json::parse(ReadFile(dir + "/h.json"))["player"];
+  ASSERT_TRUE(w.is_object() && h.is_object());
+  std::printf("headless end %s, windowed end %s\n", h.dump().c_str(), w.dump().c_str());
+  EXPECT_GT(std::fabs(h["z"].get<float>()), 5.0f) << "the script drove somewhere";
+  for (const char* k : {"x", "y", "z"}) EXPECT_NEAR(w[k].get<float>(), h[k].get<float>(), 0.01f) << k;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "tests/param_name.h"
 
 namespace furrow {
 namespace {
@@ -109,12 +110,7 @@ TEST_P(TouchPhases, MovesWithinAFrameAddUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TouchPhases, ::testing::Values(Injected(), SdlFinger(), Mouse()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (c == ' ') c = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return test::ParamName(info.param.name); });
 
 using Touches = InputTest;
 

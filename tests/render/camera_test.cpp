@@ -67,7 +67,10 @@ TEST_P(CameraRoundTrip, ViewportToWorldAndBack) {
 INSTANTIATE_TEST_SUITE_P(Points, CameraRoundTrip,
                          ::testing::Values(ProjectionCase{false, {0.5f, 0.5f, 5}}, ProjectionCase{false, {0.1f, 0.9f, 20}},
                                            ProjectionCase{false, {1, 0, 2}}, ProjectionCase{true, {0.25f, 0.75f, 8}},
-                                           ProjectionCase{true, {0, 1, 1}}));
+                                           ProjectionCase{true, {0, 1, 1}}),
+                         [](const auto& info) {
+                           return (info.param.orthographic ? "orthographic_" : "perspective_") + std::to_string(info.index);
+                         });
 
 TEST_F(CameraTest, TargetTextureSetsThePixelSize) {
   cam->targetTexture = std::make_shared<RenderTexture>(256, 128);

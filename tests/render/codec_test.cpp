@@ -12,6 +12,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture_gen.h"
 #include "game/register.h"
+#include "tests/param_name.h"
 
 namespace furrow {
 namespace {
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"material": {"texture": {"file": "textures/missing.png"}}})", "cannot read"},
                       BadCase{R"({"material": {"splat": [{}, {}, {}, {}, {}]}})", "up to 4"},
                       BadCase{R"({"material": {"texture": {"procedural": "marble"}}})", "procedural: expected one of grass"},
-                      BadCase{R"({"material": {"texture": {"procedural": "soil", "count": 0}}})", "count: expected an integer"}));
+                      BadCase{R"({"material": {"texture": {"procedural": "soil", "count": 0}}})", "count: expected an integer"}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + test::ParamName(info.param.message); });
 
 }  // namespace
 }  // namespace furrow

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/mesh_gen.h"
+#include "tests/param_name.h"
 
 namespace furrow {
 namespace {
@@ -49,12 +50,7 @@ TEST_P(ShapeTest, CountsBoundsAndOutwardFaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generators, ShapeTest, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return test::ParamName(info.param.name); });
 
 TEST(Mesh, VertexColoursComeBackAsWritten) {
   auto m = MeshGen::Plane(2, 2, 3, 3);

@@ -3,6 +3,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/skid_marks.h"
+#include "tests/param_name.h"
 
 namespace furrow {
 namespace {
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Lays, SkidMarksCases,
                          ::testing::Values(LayCase{"far enough", 1.0f, 1.0f, 1}, LayCase{"too near the last", 0.05f, 1.0f, -2},
                                            LayCase{"no intensity", 1.0f, 0.0f, -1},
                                            LayCase{"intensity over one is clamped", 1.0f, 5.0f, 1},
-                                           LayCase{"not a number", std::nanf(""), 1.0f, -1}));
+                                           LayCase{"not a number", std::nanf(""), 1.0f, -1}),
+                         [](const auto& info) { return test::ParamName(info.param.what); });
 
 TEST_F(SkidMarksTest, TheMeshHasAQuadPerSegment) {
   int last = Lay(0, -1);
