@@ -110,7 +110,7 @@ TEST_F(Drawing, RawImageShowsItsTextureWithUvRect) {
 
 TEST_F(Drawing, DrawListMergesQuadsOfOneTexture) {
   Canvas* c = MakeCanvas();
-  for (int i = 0; i < 3; ++i) MakeImage("I" + std::to_string(i), c);
+  for (int i = 0; i < 3; ++i) MakeImage(std::string("I").append(std::to_string(i)), c);
   const DrawList2D& list = events.BuildDrawList();
   EXPECT_EQ(list.vertices.size(), 12u);
   EXPECT_EQ(list.indices.size(), 18u);

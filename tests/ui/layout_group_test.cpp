@@ -18,7 +18,7 @@ class LayoutGroups : public UiTest {
   std::vector<RectTransform*> Children(int n, Vector2 size = {100, 50}) {
     std::vector<RectTransform*> out;
     for (int i = 0; i < n; ++i)
-      out.push_back(MakeElement("C" + std::to_string(i), box, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size})
+      out.push_back(MakeElement(std::string("C").append(std::to_string(i)), box, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size})
                         ->GetComponent<RectTransform>());
     return out;
   }
