@@ -64,7 +64,10 @@ inline std::string ShortestFloatTextByPrintf(float value) {
   const int exponent = last + n - 1;
 
   std::string scientific = digits.substr(0, 1);
-  if (n > 1) scientific += "." + digits.substr(1);
+  if (n > 1) {
+    scientific += '.';  // piece by piece: GCC 12 warns falsely about a concatenated temporary
+    scientific += digits.substr(1);
+  }
   char exp[16];
   std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
   scientific += exp;
