@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "game/flow/delegates.h"
+#include "game/controls/delegates.h"
 
 namespace furrow {
 
@@ -70,6 +70,25 @@ class IMachineActions {
   virtual CommonDelgate& StorageAmountDelegate() = 0;
   virtual CommonDelgate& HornDelegate() = 0;
   virtual boolReturnDelatage& TaskCheckDelegate() = 0;
+};
+
+// What the running level lends the driver's controls: whether play has started (no control
+// moves the vehicle before START) and the buttons the keyboard presses too.
+class ILevelControls {
+ public:
+  virtual ~ILevelControls() = default;
+  virtual bool IsPlaying() const = 0;
+  virtual void OnClickCamera() = 0;
+  virtual void OnClickHorn() = 0;
+  virtual void OnClickFuel() = 0;
+
+  // The running level; null when none runs.
+  static ILevelControls* Current() { return s_find ? s_find() : nullptr; }
+  // The level's code says once how to find the running level.
+  static void SetFinder(ILevelControls* (*find)()) { s_find = find; }
+
+ private:
+  static inline ILevelControls* (*s_find)() = nullptr;
 };
 
 }  // namespace furrow

@@ -6,7 +6,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/controls/input_controller.h"
-#include "game/flow/game_manager.h"
 
 namespace furrow {
 
@@ -197,8 +196,8 @@ void HandlesController::Update() {
 
 void KeyboardDrive::LateUpdate() {
   // No control moves the vehicle before START (nor on a panel that holds the game).
-  GameManager* gm = GameManager::instance.Get();
-  bool playing = !gm || gm->isGamePlay;
+  ILevelControls* level = ILevelControls::Current();
+  bool playing = !level || level->IsPlaying();
   float h = playing ? Input::GetAxis("Horizontal") : 0.0f;
   float v = playing ? Input::GetAxis("Vertical") : 0.0f;
   auto& axes = InputController::Instance()->Triggers;
@@ -214,10 +213,10 @@ void KeyboardDrive::LateUpdate() {
   if (driving || m_driving) InputController::SetValue("Vertical", v);
   m_steering = steering;
   m_driving = driving;
-  if (gm && gm->isGamePlay) {
-    if (Input::GetKeyDown(KeyCode::C)) gm->OnClickCamera();
-    if (Input::GetKeyDown(KeyCode::H)) gm->OnClickHorn();
-    if (Input::GetKeyDown(KeyCode::F)) gm->OnClickFuel();
+  if (level && level->IsPlaying()) {
+    if (Input::GetKeyDown(KeyCode::C)) level->OnClickCamera();
+    if (Input::GetKeyDown(KeyCode::H)) level->OnClickHorn();
+    if (Input::GetKeyDown(KeyCode::F)) level->OnClickFuel();
   }
 }
 

@@ -59,7 +59,10 @@ void GameManager::PlayClick() { AudioController::instance()->PlayOnButtonClick()
 
 // ---------------------------------------------------------------- lifecycle
 
-void GameManager::Awake() { instance = Ref<GameManager>(this); }
+void GameManager::Awake() {
+  instance = Ref<GameManager>(this);
+  ILevelControls::SetFinder([]() -> ILevelControls* { return instance.Get(); });
+}
 
 void GameManager::OnEnable() {
   LogSceneEvent("GAME_SCENE_SCREEN_ENTER", "_SCREEN", "ENTER");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/controls/delegates.h"
 #include "game/controls/interfaces.h"
-#include "game/flow/delegates.h"
 
 namespace furrow {
 
@@ -40,7 +40,7 @@ struct LevelProperty {
   int CountRequire = 0;
 };
 
-class GameManager : public Behaviour {
+class GameManager : public Behaviour, public ILevelControls {
  public:
   using CommonDelgate = furrow::CommonDelgate;
   using boolReturnDelatage = furrow::boolReturnDelatage;
@@ -160,9 +160,10 @@ class GameManager : public Behaviour {
   void FinishPointWorkCall();
 
   // --- HUD buttons of this game
-  void OnClickHorn();    // the vehicle's horn slot
-  void OnClickFuel();    // fills the vehicle's tank
-  void OnClickCamera();  // the chase camera's next view
+  void OnClickHorn() override;    // the vehicle's horn slot
+  void OnClickFuel() override;    // fills the vehicle's tank
+  void OnClickCamera() override;  // the chase camera's next view
+  bool IsPlaying() const override { return isGamePlay; }
 
   // The player's vehicle object, or null.
   GameObject* PlayerObject() const;

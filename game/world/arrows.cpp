@@ -1,14 +1,14 @@
 #include "game/world/arrows.h"
 
-#include "game/flow/notification.h"
-
 namespace furrow {
 
 void DirectionalArrow::SetTarget(Transform* _target, bool _isAnimate) {
   DirectionalArrow* a = Instance();
   a->target = Ref<Transform>(_target);
   if (_target) {
-    Notification::SetTransformValues(a->transform(), Notification::GetTransformValues(_target));
+    // Takes the target's position and Euler angles, then rises above it.
+    a->transform()->set_position(_target->position());
+    a->transform()->set_eulerAngles(_target->eulerAngles());
     a->transform()->set_position(a->transform()->position() + Vector3::up() * 2.0f);
   }
   if (Behaviour* anim = a->animator.Get()) anim->set_enabled(_isAnimate);
