@@ -204,11 +204,18 @@ GameObject* SceneBuilder::BuildInstance(const Json& j, Transform* parent, const 
         m_ctx.Fail("expected {\"object\": path, \"component\": type, \"fields\": {...}}");
       GameObject* target = go;
       if (o.contains("object")) {
-        if (!o["object"].is_string()) m_ctx.Fail("expected \"object\" to be a child path");
+        if (!o["object"].is_string()) m_ctx.Fail("expected \"object\" to be an id or a child path");
         std::string path = o["object"].get<std::string>();
-        Transform* t = path.empty() ? go->transform() : go->transform()->Find(path);
-        if (!t) m_ctx.Fail("no child \"" + path + "\" in the template");
-        target = t->gameObject();
+        // An id of the template names one object even where names repeat (two instances of
+        // one template); otherwise the names of the children down from the instance.
+        target = nullptr;
+        if (auto e = entry->ids.find(path); !path.empty() && e != entry->ids.end())
+          if (auto it = cc.map.find(e->second.Get()); it != cc.map.end()) target = static_cast<GameObject*>(it->second);
+        if (!target) {
+          Transform* t = path.empty() ? go->transform() : go->transform()->Find(path);
+          if (!t) m_ctx.Fail("no object with the id or child path \"" + path + "\" in the template");
+          target = t->gameObject();
+        }
       }
       std::string type = o["component"].get<std::string>();
       Component* comp = nullptr;

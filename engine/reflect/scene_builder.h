@@ -6,8 +6,9 @@
 //             "components": [{"type": "Name", "enabled": bool, field: value...}],
 //             "children": [object...]}
 // or an instance of a template: {"template": "Name", "id", "name", "tag", "layer", "active",
-//   "position", "rotation", "scale", "overrides": [{"object": "child/path" (omitted or "": the
-//   instance's root), "component": "Type", "fields": {field: value...}}...]}.
+//   "position", "rotation", "scale", "overrides": [{"object": an id inside the template or a
+//   "child/path" of names (omitted or "": the instance's root), "component": "Type",
+//   "fields": {field: value...}}...]}.
 // References are the "id" strings of objects in the same file (ids inside an instance are
 // reached as "instanceId/innerId").
 #pragma once

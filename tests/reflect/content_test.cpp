@@ -186,6 +186,41 @@ TEST_P(BrokenContent, StopsWithOneClearMessage) {
 INSTANTIATE_TEST_SUITE_P(Table, BrokenContent, testing::ValuesIn(kBroken),
                          [](const testing::TestParamInfo<Broken>& i) { return std::string(i.param.name); });
 
+TEST_F(ContentTest, OverridesReachNestedInstancesByIdOrByPath) {
+  // Two instances of one template inside another share their name ("Cart"); their ids tell
+  // them apart, a path of names finds the first.
+  std::string dir = testing::TempDir() + "/nested_overrides";
+  std::filesystem::create_directories(dir + "/templates");
+  std::filesystem::copy_file(std::string(FURROW_TEST_DIR) + "/content/templates/Cart.json", dir + "/templates/Cart.json",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir + "/templates/Pair.json")
+      << R"({"object": {"id": "pair", "children": [{"template": "Cart", "id": "left"},
+                                                   {"template": "Cart", "id": "right", "position": [3, 0, 0]}]}})";
+  std::filesystem::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/scenes/Pairs.json") << R"({"objects": [{"template": "Pair", "id": "p", "overrides": [
+      {"object": "right", "component": "Probe", "fields": {"speed": 4}},
+      {"object": "Cart", "component": "Probe", "fields": {"count": 7}}]}]})";
+  Content::SetRoot(dir);
+  auto scene = BuildSceneFromFile("Pairs");
+  GameObject* pair = scene->Roots().at(0);
+  ASSERT_EQ(pair->transform()->childCount(), 2);
+  auto* left = pair->transform()->GetChild(0)->GetComponent<Probe>();
+  auto* right = pair->transform()->GetChild(1)->GetComponent<Probe>();
+  EXPECT_FLOAT_EQ(left->speed, 2.5f);
+  EXPECT_EQ(left->count, 7);
+  EXPECT_FLOAT_EQ(right->speed, 4);
+  EXPECT_EQ(right->count, 0);
+
+  std::ofstream(dir + "/scenes/Ghost.json")
+      << R"({"objects": [{"template": "Pair", "overrides": [{"object": "middle", "component": "Probe", "fields": {}}]}]})";
+  try {
+    BuildSceneFromFile("Ghost");
+    ADD_FAILURE() << "an override of a missing object loads";
+  } catch (const LoadError& e) {
+    EXPECT_STREQ(e.what(), "Ghost.json: objects[0].overrides[0]: no object with the id or child path \"middle\" in the template");
+  }
+}
+
 TEST_F(ContentTest, NamesCannotLeaveTheContentFolder) {
   EXPECT_THROW(Content::ScenePath("../../etc/passwd"), LoadError);
   EXPECT_THROW(Content::TemplatePath("a/b"), LoadError);
