@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/input_script.h"
@@ -21,8 +23,9 @@ bool Parse(std::vector<const char*> args, Options& o, std::string& err) {
   return ParseOptions(static_cast<int>(args.size()), args.data(), o, err);
 }
 
+// One folder per test process: several checkouts may run their tests on one machine at once.
 std::string TempDir(const std::string& name) {
-  auto p = std::filesystem::path(testing::TempDir()) / ("furrow_app_" + name);
+  auto p = std::filesystem::path(testing::TempDir()) / ("furrow_app_" + std::to_string(::getpid()) + "_" + name);
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p.string();

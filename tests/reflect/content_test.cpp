@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/reflect/scene_loader.h"
 #include "probe.h"
 
@@ -168,7 +170,7 @@ const Broken kBroken[] = {
 
 TEST_P(BrokenContent, StopsWithOneClearMessage) {
   const Broken& b = GetParam();
-  std::string dir = testing::TempDir() + "/broken_" + b.name;
+  std::string dir = testing::TempDir() + "/broken_" + std::to_string(::getpid()) + "_" + b.name;
   std::filesystem::create_directories(dir + "/scenes");
   std::ofstream(dir + "/scenes/Bad.json") << b.text;
   Content::SetRoot(dir);
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenContent, testing::ValuesIn(kBroken),
 TEST_F(ContentTest, OverridesReachNestedInstancesByIdOrByPath) {
   // Two instances of one template inside another share their name ("Cart"); their ids tell
   // them apart, a path of names finds the first.
-  std::string dir = testing::TempDir() + "/nested_overrides";
+  std::string dir = testing::TempDir() + "/nested_overrides_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir + "/templates");
   std::filesystem::copy_file(std::string(FURROW_TEST_DIR) + "/content/templates/Cart.json", dir + "/templates/Cart.json",
                              std::filesystem::copy_options::overwrite_existing);

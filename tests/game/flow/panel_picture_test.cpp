@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/settings_store.h"
@@ -74,7 +76,7 @@ TEST(PanelPicture, TheRewardReadsOverTheCompletePanel) {
   int gold = PixelsOfColour(frame, rewardObject->GetComponent<RectTransform>(), reward->color, 0.08f);
   EXPECT_GT(gold, 500) << "gold pixels of the reward text";
 
-  std::string path = ::testing::TempDir() + "furrow_level_complete.png";
+  std::string path = ::testing::TempDir() + "furrow_level_complete_" + std::to_string(::getpid()) + ".png";
   EXPECT_TRUE(gl.renderer->Screenshot(path));
   std::printf("level-complete picture: %s\n", path.c_str());
   engine.RemoveSubsystem(&events);
