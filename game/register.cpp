@@ -11,9 +11,11 @@
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
 #include "game/controls/vehicle_standard_input.h"
+#include "game/fieldwork/register_fieldwork.h"
 #include "game/fieldwork/trigger_detector.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/notification.h"
+#include "game/flow/tutorial.h"
 #include "game/persistence/saved_objects.h"
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
@@ -104,6 +106,8 @@ void RegisterAll() {
     RegisterFlowTypes();
     RegisterPersistenceTypes();
     RegisterRelayTypes();
+    RegisterFieldworkTypes();
+    RegisterTutorialTypes();
   } catch (const RegistrationError& e) {
     failure = e.what();
     throw;

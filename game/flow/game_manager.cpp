@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/notification.h"
+#include "game/flow/tutorial.h"
 #include "game/platform/analytics.h"
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
@@ -490,7 +491,8 @@ void GameManager::OnAttachment() {
     points[static_cast<size_t>(active)].isPick = false;
     NextCheckPoint();
   }
-  // The tutorial's first step reacts to hitching once the tutorial exists.
+  if (Tutorial* t = Tutorial::Instance.Get()) t->OnStep1();
+  if (TutorialSystem* t = TutorialSystem::instance.Get()) t->Attachment(1);
 }
 
 void GameManager::MaterialCounter() {
