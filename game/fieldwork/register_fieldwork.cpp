@@ -2,6 +2,7 @@
 
 #include "game/fieldwork/fields_manager.h"
 #include "game/fieldwork/hitching.h"
+#include "game/fieldwork/implement_sounds.h"
 #include "game/fieldwork/implements.h"
 #include "game/fieldwork/surface_painting.h"
 #include "game/vehicles/vx_trailler.h"
@@ -15,6 +16,7 @@ void RegisterFieldworkTypes() {
   RegisterFieldTypes();
   RegisterPaintingTypes();
   RegisterImplementTypes();
+  ImplementSounds::Register();
 }
 
 }  // namespace furrow
