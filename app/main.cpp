@@ -8,6 +8,7 @@
 
 #include "app/input_script.h"
 #include "app/options.h"
+#include "app/playing_bot.h"
 #include "app/report.h"
 #include "app/runtime.h"
 #include "engine/core/engine.h"
@@ -114,6 +115,8 @@ class Session {
     // A run limited by game time still ends when the game holds time at zero (a panel
     // waiting for a player) for ten seconds of frames.
     heldFrames = Time::timeScale() == 0.0f ? heldFrames + 1 : 0;
+    // The bot's run ends once the level's outcome has settled (reward paid, panel up).
+    if (opt.bot && outcomeSeconds >= 0 && (e.time().time > outcomeSeconds + 4 || heldFrames > 120)) return false;
     if (opt.seconds >= 0 && heldFrames > 600) {
       Log::Info("game time is held (a panel is waiting for a player); ending the run");
       return false;
@@ -128,6 +131,7 @@ class Session {
     }
     runtime->BeginFrame();
     script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
+    if (opt.bot) bot.Frame(facts.frames);
     e.Frame(dt);
     for (const std::string& shot : script.ScreenshotsAt(facts.frames)) {
       std::string error;
@@ -139,7 +143,7 @@ class Session {
     ++facts.frames;
     if (GameManager* gm = GameManager::instance.Get()) {
       // With nobody to tap START, a headless run without a script starts the level itself.
-      if (opt.headless && script.empty() && gm->isLevelDescription && !autoStarted) {
+      if (opt.headless && script.empty() && !opt.bot && gm->isLevelDescription && !autoStarted) {
         gm->OnClickOK();
         autoStarted = true;
       }
@@ -169,6 +173,7 @@ class Session {
       }
       if (port::kBrowser) extra["briefing"] = gm->isLevelDescription;
     }
+    if (opt.bot) extra["bot"] = bot.Report();
     return MakeReport(facts, store, extra);
   }
 
@@ -207,6 +212,7 @@ class Session {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<Runtime> runtime;
   std::string sceneName;
+  PlayingBot bot;
   bool autoStarted = false;
   bool shotFailed = false;
   double outcomeSeconds = -1;

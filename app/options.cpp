@@ -20,6 +20,7 @@ const char* UsageText() {
          "  --platform NAME     desktop (default, no ads) or phone (simulated ads)\n"
          "  --input-script F    play the taps, holds, drags, keys and screenshots written in F\n"
          "                      (see app/input_script.h)\n"
+         "  --bot               let the playing bot play the level (the report lists its steps)\n"
          "  --size WxH          window size (default 1280x720)\n"
          "  --fullscreen        start in full screen (F11 toggles)\n"
          "  --fixed-step        step game time by 1/60 s per frame in a window too, so an input\n"
@@ -84,6 +85,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       if (!value(o.screenshot)) return false;
     } else if (a == "--input-script") {
       if (!value(o.inputScript)) return false;
+    } else if (a == "--bot") {
+      o.bot = true;
     } else if (a == "--level") {
       if (!value(v)) return false;
       long long n = 0;

@@ -17,6 +17,7 @@ struct Options {
   std::string report;      // JSON report written at exit
   std::string screenshot;  // PNG of the last frame
   std::string inputScript; // scripted taps and keys
+  bool bot = false;        // the playing bot plays the level
   int level = 0;           // 0: the stored level (1 on a first run)
   std::string platform = "desktop";  // "desktop" (no ads) or "phone" (simulated ads)
   int width = 1280;

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/fieldwork/implements.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/notification.h"
 #include "game/flow/tutorial.h"
@@ -459,6 +460,10 @@ void GameManager::checkDetachingStatus() {
 void GameManager::checktaskStatus() {
   CheckDelegateValues();
   if (Button* b = taskButton.Get()) b->gameObject()->SetActive(!taskCheckDelegate.empty());
+  if (Button* b = seedButton.Get()) {
+    b->gameObject()->SetActive(!seedChangerDelegate.empty());
+    ShowSeedChoice();
+  }
 }
 
 void GameManager::AttachmentMachine() {
@@ -469,7 +474,11 @@ void GameManager::AttachmentMachine() {
 void GameManager::StartStopMachine() {
   if (!taskCheckDelegate.empty()) {
     isTask = !isTask;
-    taskCheckDelegate();
+    // The first lesson moves on when work starts.
+    if (taskCheckDelegate()) {
+      if (Tutorial* t = Tutorial::Instance.Get()) t->Step1();
+      if (TutorialSystem* t = TutorialSystem::instance.Get()) t->Attachment(2);
+    }
   }
   PlayClick();
 }
@@ -548,6 +557,26 @@ void GameManager::OnClickFuel() {
   Registry& r = Registry::Get();
   for (auto& c : player->Components())
     if (const TypeInfo* info = r.TypeOf(c.get()); info && info->name == "FuelSystem") Reflect::CallMethod(c.get(), "BuyFuel");
+}
+
+void GameManager::OnClickSeed() {
+  PlayClick();
+  if (seedChangerDelegate.empty()) return;
+  seedChangerDelegate();
+  ShowSeedChoice();
+}
+
+void GameManager::ShowSeedChoice() {
+  Button* b = seedButton.Get();
+  GameObject* player = PlayerObject();
+  vx_Seeder* seeder = player ? player->GetComponentInChildren<vx_Seeder>() : nullptr;
+  Text* label = b ? b->gameObject()->GetComponentInChildren<Text>(true) : nullptr;
+  if (!seeder || !label) return;
+  switch (seeder->SeedingProducts) {
+    case MainTile::PlantsName::Rice: label->text = "SEED: RICE"; break;
+    case MainTile::PlantsName::Corn: label->text = "SEED: CORN"; break;
+    default: label->text = "SEED: WHEAT"; break;
+  }
 }
 
 void GameManager::OnClickCamera() {

@@ -65,6 +65,8 @@ class GameManager : public Behaviour, public ILevelControls {
   float ZeroTime = 0;
   // The failed panel's line that says why (this game's addition; may be absent).
   Ref<Text> FailedReasonText;
+  // The seed button, shown while a seeder is mounted (this game's addition; may be absent).
+  Ref<Button> seedButton;
 
   // --- run-time state, in declaration order
   bool isGamePlay = false;
@@ -164,6 +166,7 @@ class GameManager : public Behaviour, public ILevelControls {
   void OnClickFuel() override;    // fills the vehicle's tank
   void OnClickCamera() override;  // the chase camera's next view
   bool IsPlaying() const override { return isGamePlay; }
+  void OnClickSeed();  // the mounted seeder's next crop
 
   // The player's vehicle object, or null.
   GameObject* PlayerObject() const;
@@ -180,6 +183,8 @@ class GameManager : public Behaviour, public ILevelControls {
   Routine DelayedCheckEnergy();
   void PlayClick();
   void SetFailReason(const std::string& why);
+  // Writes the mounted seeder's crop on the seed button.
+  void ShowSeedChoice();
   // Shows `amount` as the reward and adds it to the cash.
   void PayReward(int amount);
   void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);

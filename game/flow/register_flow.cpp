@@ -65,6 +65,7 @@ void RegisterFlowTypes() {
     f.Field("fieldManager", &GameManager::fieldManager);
     f.Field("ZeroTime", &GameManager::ZeroTime);
     f.Field("FailedReasonText", &GameManager::FailedReasonText);
+    f.Field("seedButton", &GameManager::seedButton);
     f.Method("StartLevel", &GameManager::StartLevel);
     f.Method("NextCheckPoint", &GameManager::NextCheckPoint);
     f.Method("UpdateProgressbar", &GameManager::UpdateProgressbar);
@@ -101,6 +102,7 @@ void RegisterFlowTypes() {
     f.Method("OnClickHorn", &GameManager::OnClickHorn);
     f.Method("OnClickFuel", &GameManager::OnClickFuel);
     f.Method("OnClickCamera", &GameManager::OnClickCamera);
+    f.Method("OnClickSeed", &GameManager::OnClickSeed);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/registry.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/notification.h"
 #include "game/persistence/data_handler.h"
 
@@ -48,6 +49,11 @@ Routine TutorialSystem::GameTotuorial() {
     co_return;
   }
   Callable<void()> next = Bind<void()>(this, &TutorialSystem::stageIncrement);
+  // Lessons wait for the briefing to be read: they start with the level.
+  while (GameManager* gm = GameManager::instance.Get()) {
+    if (gm->isGamePlay) break;
+    co_await WaitForSeconds(0.25f);
+  }
   switch (Stage) {
     case 1: co_await WaitForSeconds(1.0f); Notification::Note(Text(0), next); break;
     case 2: co_await WaitForSeconds(2.0f); Notification::Note(Text(1), next); break;
