@@ -355,7 +355,7 @@ void PlayingBot::Frame(long long frame) {
       if (!vehicle || !eye) return;
       Vector3 toEye = Flat(eye->position()) - Flat(vehicle->position());
       // Backed past it without hitching: pull forward and try again.
-      if (Vector3::Dot(toEye, Flat(vehicle->forward())) > -1.0f && m_hitchTries < 3) {
+      if (m_path.empty() && Vector3::Dot(toEye, Flat(vehicle->forward())) > -1.0f && m_hitchTries < 3) {
         ++m_hitchTries;
         Step("missed the hitch; pull forward and try again");
         m_path = Densify({Flat(vehicle->position()), Flat(vehicle->position()) + Flat(vehicle->forward()) * 6.0f}, 1.0f);
