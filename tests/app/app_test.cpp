@@ -13,6 +13,7 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "engine/input/input.h"
+#include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
 
 using namespace furrow;
@@ -130,19 +131,56 @@ TEST(GameBinary, DamagedSettingsFileIsSetAsideAndTheGameRuns) {
 TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {
   std::string dir = TempDir("level1");
   std::string report = dir + "/r.json";
-  ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level 1 --seconds 200 --report " + report, dir + "/log"), 0)
+  ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level 1 --seconds 320 --report " + report, dir + "/log"), 0)
       << ReadFile(dir + "/log");
   auto j = nlohmann::json::parse(ReadFile(report));
   EXPECT_EQ(j["scene"], "GamePlay");
   EXPECT_EQ(j["level"], 1);
   EXPECT_EQ(j["outcome"], "failed");
-  // Level 1's record gives 180 s; the run pressed START on its first frame.
-  EXPECT_NEAR(j["outcome_seconds"].get<double>(), 180.0, 0.1);
+  // Level 1's record gives 300 s; the run pressed START on its first frame.
+  EXPECT_NEAR(j["outcome_seconds"].get<double>(), 300.0, 0.1);
   EXPECT_EQ(j["checkpoint"], 0) << "checkpoints reached, not started";
-  EXPECT_EQ(j["checkpoints"], 1);
+  EXPECT_EQ(j["checkpoints"], 2) << "hitch the cultivator, then cultivate the field";
   EXPECT_EQ(j["errors"], 0);
   EXPECT_NE(ReadFile(dir + "/data/events.jsonl").find("\"LEVEL_1_FAILED\""), std::string::npos);
   EXPECT_EQ(j["settings"]["UnlockLevel"], 1);
+}
+
+// The playing bot wins every field level through the player's controls, inside the countdown,
+// and the level pays its reward and unlocks the next one.
+TEST(GameBinary, TheBotWinsTheFieldLevels) {
+  // Each level with its countdown (seconds) from the level table.
+  for (auto [level, countdown] : std::vector<std::pair<int, double>>{{1, 300}, {6, 300}, {10, 300}, {15, 330}, {18, 300}}) {
+    SCOPED_TRACE(level);
+    std::string dir = TempDir("bot" + std::to_string(level));
+    {
+      // A player who has reached this level, with some cash saved.
+      std::filesystem::create_directories(dir + "/data");
+      SettingsStore store;
+      store.Open(dir + "/data/" + SettingsFileName);
+      store.SetInt("UnlockLevel", level);
+      store.SetInt("TotalCash", 50);
+      store.Flush();
+    }
+    std::string report = dir + "/r.json";
+    ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " +
+                          report,
+                      dir + "/log"),
+              0)
+        << ReadFile(dir + "/log");
+    auto j = nlohmann::json::parse(ReadFile(report));
+    EXPECT_EQ(j["outcome"], "completed");
+    EXPECT_EQ(j["errors"], 0);
+    ASSERT_TRUE(j["outcome_seconds"].is_number());
+    EXPECT_LT(j["outcome_seconds"].get<double>(), countdown);
+    EXPECT_EQ(j["settings"]["TotalCash"], 50 + 100 * level);
+    EXPECT_EQ(j["settings"]["UnlockLevel"], level + 1);
+    // The bot hitched, switched the work on and worked the field: steps with game times.
+    std::string steps = j["bot"].dump();
+    EXPECT_NE(steps.find("hitched"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("tap WORK"), std::string::npos) << steps;
+    EXPECT_TRUE(j["bot"][0]["t"].is_number());
+  }
 }
 
 TEST(GameBinary, EveryLevelLoadsAndStarts) {
