@@ -201,6 +201,7 @@ void FixedAttach::Attach() {
     a->TaskCheckDelegate() = TaskDelegate;
     a->SeedChangerDelegate() = SeedChangerDelegate;
   }
+  Mounted();
   TellLevel(true);
 }
 

@@ -89,6 +89,10 @@ class FixedAttach : public Behaviour {
 
   IMachineActions* machineActions() const { return dynamic_cast<IMachineActions*>(actions.Get()); }
 
+ protected:
+  // Runs at the end of a successful mount.
+  virtual void Mounted() {}
+
  private:
   std::vector<Ref<AttachmentPoint>> point;
 };

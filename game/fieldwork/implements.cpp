@@ -6,6 +6,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
 #include "engine/render/particle_system.h"
+#include "game/flow/game_manager.h"
 
 namespace furrow {
 
@@ -81,6 +82,17 @@ void vx_Seeder::SeederSeedSelection() {
   index += 1;
   if (index > 2) index = 0;
   SeedingProducts = kCycle[index];
+  ShowCrop();
+}
+
+void vx_Seeder::ShowCrop() {
+  GameManager* gm = GameManager::instance.Get();
+  if (!gm) return;
+  switch (SeedingProducts) {
+    case MainTile::PlantsName::Rice: gm->ShowSeedChoice("RICE"); break;
+    case MainTile::PlantsName::Corn: gm->ShowSeedChoice("CORN"); break;
+    default: gm->ShowSeedChoice("WHEAT"); break;
+  }
 }
 
 void vx_Seeder::OnTriggerEnter(Collider* other) {

@@ -38,6 +38,13 @@ class vx_Seeder : public FixedAttach {
   void OnTriggerEnter(Collider* other) override;
   bool MashineTask();
   void SeederSeedSelection();
+
+ protected:
+  void Mounted() override { ShowCrop(); }
+
+ private:
+  // The crop on the level's seed button.
+  void ShowCrop();
 };
 
 class vx_SprayMachine : public FixedAttach {

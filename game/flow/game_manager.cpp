@@ -10,7 +10,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/fieldwork/implements.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/notification.h"
 #include "game/flow/tutorial.h"
@@ -460,10 +459,7 @@ void GameManager::checkDetachingStatus() {
 void GameManager::checktaskStatus() {
   CheckDelegateValues();
   if (Button* b = taskButton.Get()) b->gameObject()->SetActive(!taskCheckDelegate.empty());
-  if (Button* b = seedButton.Get()) {
-    b->gameObject()->SetActive(!seedChangerDelegate.empty());
-    ShowSeedChoice();
-  }
+  if (Button* b = seedButton.Get()) b->gameObject()->SetActive(!seedChangerDelegate.empty());
 }
 
 void GameManager::AttachmentMachine() {
@@ -563,20 +559,11 @@ void GameManager::OnClickSeed() {
   PlayClick();
   if (seedChangerDelegate.empty()) return;
   seedChangerDelegate();
-  ShowSeedChoice();
 }
 
-void GameManager::ShowSeedChoice() {
+void GameManager::ShowSeedChoice(const std::string& crop) {
   Button* b = seedButton.Get();
-  GameObject* player = PlayerObject();
-  vx_Seeder* seeder = player ? player->GetComponentInChildren<vx_Seeder>() : nullptr;
-  Text* label = b ? b->gameObject()->GetComponentInChildren<Text>(true) : nullptr;
-  if (!seeder || !label) return;
-  switch (seeder->SeedingProducts) {
-    case MainTile::PlantsName::Rice: label->text = "SEED: RICE"; break;
-    case MainTile::PlantsName::Corn: label->text = "SEED: CORN"; break;
-    default: label->text = "SEED: WHEAT"; break;
-  }
+  if (Text* label = b ? b->gameObject()->GetComponentInChildren<Text>(true) : nullptr) label->text = "SEED: " + crop;
 }
 
 void GameManager::OnClickCamera() {

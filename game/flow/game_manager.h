@@ -167,6 +167,8 @@ class GameManager : public Behaviour, public ILevelControls {
   void OnClickCamera() override;  // the chase camera's next view
   bool IsPlaying() const override { return isGamePlay; }
   void OnClickSeed();  // the mounted seeder's next crop
+  // Writes the mounted seeder's crop on the seed button (the seeder calls it).
+  void ShowSeedChoice(const std::string& crop);
 
   // The player's vehicle object, or null.
   GameObject* PlayerObject() const;
@@ -183,8 +185,7 @@ class GameManager : public Behaviour, public ILevelControls {
   Routine DelayedCheckEnergy();
   void PlayClick();
   void SetFailReason(const std::string& why);
-  // Writes the mounted seeder's crop on the seed button.
-  void ShowSeedChoice();
+
   // Shows `amount` as the reward and adds it to the cash.
   void PayReward(int amount);
   void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);

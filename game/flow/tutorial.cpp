@@ -4,7 +4,6 @@
 #include "engine/reflect/registry.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/notification.h"
-#include "game/persistence/data_handler.h"
 
 namespace furrow {
 
@@ -24,10 +23,8 @@ void TutorialSystem::Start() {
   SaveStage();
 }
 
-void TutorialSystem::SaveStage() {
-  DataHandler::dataName = _name;
-  DataHandler::Save(Stage);
-}
+// The stage as JSON text, as the save store writes a number.
+void TutorialSystem::SaveStage() { Settings().SetString(_name, std::to_string(Stage)); }
 
 void TutorialSystem::Start_Corrotine() {
   if (m_routine) StopCoroutine(m_routine);
