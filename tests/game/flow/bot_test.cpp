@@ -2,15 +2,9 @@
 // on-screen controls feed, and must reach the checkpoint before the countdown ends.
 #include <gtest/gtest.h>
 
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/settings_store.h"
-#include "engine/reflect/scene_loader.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/event_system.h"
 #include "game/controls/input_controller.h"
-#include "game/flow/game_manager.h"
-#include "game/register.h"
+#include "gameplay_scene.h"
 
 using namespace furrow;
 
@@ -35,22 +29,10 @@ struct Bot {
 
 TEST(PlayingBot, DrivesLevelOneToItsCheckpointInTime) {
   Engine engine;
-  SettingsStore settings;
-  SettingsStore* previous = InstallSettings(&settings);
-  settings.SetInt("CurrentLevel", 1);
-  settings.SetInt("UnlockLevel", 1);
-  RegisterAll();
-  Physics::queriesHitTriggers = false;
-  PhysicsWorld world;
-  EventSystem events;
   auto renderer = Renderer::CreateNull();
   renderer->Attach();
-  Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
-  Content::LoadProjectSettings();
-  Templates::Clear();
-  engine.ActivateSceneNow(BuildSceneFromFile("GamePlay"));
-  engine.Frame(1.0f / 60);
-  GameManager* gm = GameManager::instance.Get();
+  test::GameplayScene scene(1);
+  GameManager* gm = scene.gm();
   ASSERT_NE(gm, nullptr);
   gm->OnClickOK();
   GameObject* tractor = gm->PlayerObject();
@@ -78,6 +60,4 @@ TEST(PlayingBot, DrivesLevelOneToItsCheckpointInTime) {
   EXPECT_GT(tractor->transform()->up().y, 0.9f) << "still on its wheels";
   EXPECT_FALSE(gm->levelFailedPanel->activeSelf());
   renderer->Detach();
-  engine.ActivateSceneNow(std::make_unique<Scene>("Empty"));
-  InstallSettings(previous);
 }

@@ -6,17 +6,11 @@
 
 #include <unistd.h>
 
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/settings_store.h"
-#include "engine/reflect/scene_loader.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/flow/game_manager.h"
-#include "game/register.h"
+#include "gameplay_scene.h"
 #include "tests/render/gl_fixture.h"
 
 using namespace furrow;
@@ -42,23 +36,10 @@ TEST(PanelPicture, TheRewardReadsOverTheCompletePanel) {
   Engine engine;
   OffscreenGL gl;
   if (!gl.Open(1280, 720)) GTEST_SKIP() << "no GL context here: " << gl.error;
-  SettingsStore settings;
-  SettingsStore* previous = InstallSettings(&settings);
-  settings.SetInt("CurrentLevel", 3);
-  settings.SetInt("UnlockLevel", 3);
-  RegisterAll();
-  Physics::queriesHitTriggers = false;
-  PhysicsWorld world;
-  EventSystem events;
-  engine.AddSubsystem(&events);
-  gl.renderer->SetUiCallback([&events]() -> const DrawList2D* { return &events.BuildDrawList(); });
+  test::GameplayScene scene(3);
+  gl.renderer->SetUiCallback([&scene]() -> const DrawList2D* { return &scene.events.BuildDrawList(); });
   Canvas::SetScreenSize(1280, 720);
-  Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
-  Content::LoadProjectSettings();
-  Templates::Clear();
-  engine.ActivateSceneNow(BuildSceneFromFile("GamePlay"));
-  engine.Frame(1.0f / 60);
-  GameManager* gm = GameManager::instance.Get();
+  GameManager* gm = scene.gm();
   ASSERT_NE(gm, nullptr);
   gm->OnClickOK();
   engine.Frame(1.0f / 60);
@@ -79,8 +60,7 @@ TEST(PanelPicture, TheRewardReadsOverTheCompletePanel) {
   std::string path = ::testing::TempDir() + "furrow_level_complete_" + std::to_string(::getpid()) + ".png";
   EXPECT_TRUE(gl.renderer->Screenshot(path));
   std::printf("level-complete picture: %s\n", path.c_str());
-  engine.RemoveSubsystem(&events);
-  InstallSettings(previous);
+  gl.renderer->SetUiCallback(nullptr);
 }
 
 }  // namespace
