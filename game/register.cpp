@@ -12,6 +12,7 @@
 #include "game/controls/touch_controls.h"
 #include "game/controls/vehicle_standard_input.h"
 #include "game/fieldwork/register_fieldwork.h"
+#include "game/economy/register_economy.h"
 #include "game/fieldwork/trigger_detector.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/notification.h"
@@ -108,6 +109,7 @@ void RegisterAll() {
     RegisterRelayTypes();
     RegisterFieldworkTypes();
     RegisterTutorialTypes();
+    RegisterEconomyTypes();
   } catch (const RegistrationError& e) {
     failure = e.what();
     throw;

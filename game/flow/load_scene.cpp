@@ -1,0 +1,41 @@
+#include "game/flow/load_scene.h"
+
+#include "engine/reflect/scene_loader.h"
+#include "engine/ui/image.h"
+#include "game/platform/ad_service.h"
+#include "game/platform/analytics.h"
+#include "game/platform/promova_controller.h"
+
+namespace furrow {
+
+void Loading::Start() { StartCoroutine(LoadSceneASync()); }
+
+void Loading::LoadSceneOnClick() { StartCoroutine(LoadSceneASync()); }
+
+Routine Loading::LoadSceneASync() {
+  async = SceneManager::LoadSceneAsync(LoadSceneName);
+  std::shared_ptr<AsyncOperation> op = async;
+  while (op && !op->isDone() && !op->failed()) {
+    if (Image* bar = loadingBar.Get()) bar->fillAmount = op->progress();
+    co_await NextFrame();
+  }
+  if (op && !op->failed())
+    if (Image* bar = loadingBar.Get()) bar->fillAmount = 1.0f;
+}
+
+void Loading::OnEnable() { Analytics::LogEvent("LOADING_SCENE_SCREEN", "LOADING_SCENE_SCREEN_ENTER", 1); }
+void Loading::OnDisable() { Analytics::LogEvent("LOADING_SCENE_SCREEN", "LOADING_SCENE_SCREEN_EXIT", 1); }
+void Loading::OnApplicationQuit() {
+  Analytics::LogEvent("LOADING_SCENE_SCREEN", "LOADING_SCENE_SCREEN_APPLICATION_QUIT", 1);
+}
+
+void LoadScene::Start() {
+  Loading::Start();
+  if (Ads::IsPhone())
+    if (PromovaController* ads = PromovaController::Instance.Get()) {
+      ads->RequestAndLoadInterstitialAd();
+      ads->RequestAndLoadRewardedAd();
+    }
+}
+
+}  // namespace furrow
