@@ -21,6 +21,8 @@
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
 #include "game/platform/metrion_script.h"
+#include "game/platform/picture_store.h"
+#include "game/platform/privacy_policy.h"
 #include "game/platform/promova_controller.h"
 #include "game/platform/sound_bank.h"
 #include "game/vehicles/engine_sound.h"
@@ -63,6 +65,12 @@ void RegisterPlatformTypes() {
     f.Method("ShowRewardedAd", &PromovaController::ShowRewardedAd);
   });
   Reflect::Component<MetrionScript>("MetrionScript", [](auto&) {});
+  Reflect::Component<PrivacyPolicy>("PrivacyPolicy", [](auto& f) { f.Method("OnClickAccept", &PrivacyPolicy::OnClickAccept); });
+  Reflect::Component<data>("data", [](auto& f) {
+    f.Field("ImageUrl", &data::ImageUrl);
+    f.Field("target", &data::target);
+    f.Method("fetchImage", &data::fetchImage);
+  });
 }
 
 void RegisterWorldTypes() {
