@@ -33,7 +33,7 @@ struct Runtime::Impl {
   }
 };
 
-Runtime::Runtime(const Options& options) : m(std::make_unique<Impl>()) { m->options = options; }
+Runtime::Runtime(const Options& options) : m_level(options.level), m(std::make_unique<Impl>()) { m->options = options; }
 Runtime::~Runtime() { Stop(); }
 
 bool Runtime::Start(std::string& error) {

@@ -17,11 +17,13 @@ class Runtime {
   // when a window was asked for and cannot be had.
   bool Start(std::string& error);
   void Stop();
-  std::string FirstScene() const { return "GamePlay"; }
+  // The menu, or straight into a level when one was asked for (--level).
+  std::string FirstScene() const { return m_level > 0 ? "GamePlay" : "Menu"; }
   void BeginFrame();  // window events, input (the renderer presents at the frame's end)
   bool Screenshot(const std::string& path, std::string& error);
 
  private:
+  int m_level = 0;
   struct Impl;
   std::unique_ptr<Impl> m;
 };

@@ -15,6 +15,7 @@
 #include "game/economy/register_economy.h"
 #include "game/fieldwork/trigger_detector.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/menu_art.h"
 #include "game/flow/notification.h"
 #include "game/flow/tutorial.h"
 #include "game/persistence/saved_objects.h"
@@ -102,6 +103,7 @@ void RegisterAll() {
     FarmArt::Register();
     SoundBank::Register();
     HudArt::Register();
+    MenuArt::Register();
     // The game's types.
     RegisterControlTypes();
     RegisterTouchControlTypes();

@@ -278,7 +278,13 @@ Routine SpinWheelTimed::Countdown() {
     GameObject* g = RewardButton.Get();
     return g ? g->GetComponent<Button>() : nullptr;
   };
-  double remaining = std::chrono::duration<double>(DateTimeExtension::GetSavedDate() - WallClock::Now()).count();
+  // Seconds until the offer opens again; an absent date means it is open now.
+  auto left = [] {
+    if (!Settings().HasKey("SavedTimeForSpinWheel")) return 0.0;
+    DateTime saved = DateTimeExtension::GetSavedDate();
+    return std::chrono::duration<double>(saved - WallClock::Now()).count();
+  };
+  double remaining = left();
   if (remaining > 0) {
     if (Button* b = button()) b->set_interactable(false);
   } else {
@@ -291,7 +297,7 @@ Routine SpinWheelTimed::Countdown() {
       SetText(txt_timer, "PLAY NOW");
       co_return;
     }
-    remaining = std::chrono::duration<double>(DateTimeExtension::GetSavedDate() - WallClock::Now()).count();
+    remaining = left();
     long long whole = static_cast<long long>(std::max(0.0, std::floor(remaining)));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", whole / 3600 % 24, whole / 60 % 60, whole % 60);

@@ -35,7 +35,12 @@ void RegisterEconomyTypes() {
     f.Field("_Name", &_StoreElementCatagories::_Name);
     f.Field("Elements", &_StoreElementCatagories::Elements);
   });
-  Reflect::Component<StoreCamera>("StoreCamera", [](auto& f) { f.Field("target", &StoreCamera::target); });
+  Reflect::Component<StoreCamera>("StoreCamera", [](auto& f) {
+    f.Field("target", &StoreCamera::target);
+    f.Field("home", &StoreCamera::home);
+    f.Field("activeWith", &StoreCamera::activeWith);
+  });
+  Reflect::Component<CashDisplay>("CashDisplay", [](auto&) {});
   Reflect::Component<StoreManagerAdvance>("StoreManagerAdvance", [](auto& f) {
     f.Field("TotalCash", &StoreManagerAdvance::TotalCash);
     f.Field("_PriceText", &StoreManagerAdvance::_PriceText);

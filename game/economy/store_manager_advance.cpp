@@ -195,7 +195,8 @@ Routine StoreManagerAdvance::Dialogue(std::string msg) {
 }
 
 void StoreCamera::Update() {
-  Transform* t = target.Get();
+  GameObject* with = activeWith.Get();
+  Transform* t = with && !with->activeInHierarchy() ? home.Get() : target.Get();
   if (!t) return;
   Transform* me = transform();
   distance = Vector3::Distance(me->position(), t->position());
@@ -211,6 +212,13 @@ void StoreCamera::Update() {
     me->set_position(t->position());
     me->set_rotation(t->rotation());
   }
+}
+
+void CashDisplay::Update() {
+  int cash = Settings().GetInt("TotalCash");
+  if (cash == m_shown) return;
+  m_shown = cash;
+  if (auto* t = GetComponent<Text>()) t->text = std::to_string(cash);
 }
 
 void StoreColorSwicter::Start() {

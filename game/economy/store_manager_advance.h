@@ -33,11 +33,24 @@ struct _StoreElementCatagories {
   std::vector<_StoreElementProperties> Elements;
 };
 
+// Glides to the variant on show while the store is open (`activeWith` showing), and back to
+// its `home` view otherwise.
 class StoreCamera : public Behaviour {
  public:
   Ref<Transform> target;
   float distance = 0;
+  Ref<Transform> home;
+  Ref<GameObject> activeWith;
   void Update() override;
+};
+
+// Shows the stored cash, following every change ("TotalCash").
+class CashDisplay : public Behaviour {
+ public:
+  void Update() override;
+
+ private:
+  int m_shown = -1;
 };
 
 class StoreManagerAdvance : public Behaviour {

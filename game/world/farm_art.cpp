@@ -41,40 +41,47 @@ std::shared_ptr<Mesh> Wheel(float radius, float width, const Color& rim) {
   return m;
 }
 
-std::shared_ptr<Mesh> Tractor(const Color& body, bool withWheels) {
+std::shared_ptr<Mesh> Tractor(const Color& body, bool withWheels, unsigned parts) {
   const Color dark{0.2f, 0.2f, 0.22f}, glass{0.32f, 0.45f, 0.55f}, white{0.95f, 0.95f, 0.92f};
   const Color rim{0.98f, 0.78f, 0.12f}, lamp{1.0f, 0.95f, 0.7f};
-  const Color roof = Shade(body, 1.0f);
   MeshBuilder b;
+  // A part alone is white, so that its material's colour paints it (the store's variants).
+  auto paint = [&](unsigned part, std::shared_ptr<Mesh> m, Vector3 at, float shade) {
+    if (!(parts & part)) return;
+    const Color& base = (parts & kTractorTrim) ? (part == kTractorRoof ? white : body) : Color::white();
+    b.Add(std::move(m), at, {}, shade == 1.0f ? base : Shade(base, shade));
+  };
+  auto trim = [&](std::shared_ptr<Mesh> m, Vector3 at, const Color& c) {
+    if (parts & kTractorTrim) b.Add(std::move(m), at, {}, c);
+  };
   // Frame and engine.
-  b.Add(MeshGen::Box({0.8f, 0.45f, 3.0f}), {0, 0.8f, 0.25f}, {}, dark);
-  b.Add(MeshGen::Box({0.98f, 0.78f, 1.75f}), {0, 1.3f, 0.95f}, {}, body);
-  b.Add(MeshGen::Box({1.0f, 0.12f, 1.78f}), {0, 1.72f, 0.95f}, {}, Shade(body, 0.85f));  // hood lip
-  b.Add(MeshGen::Box({0.84f, 0.6f, 0.06f}), {0, 1.25f, 1.84f}, {}, dark);               // grille
-  for (int i = 0; i < 4; ++i)
-    b.Add(MeshGen::Box({0.8f, 0.04f, 0.04f}), {0, 1.05f + i * 0.13f, 1.87f}, {}, Shade(dark, 1.8f));
-  b.Add(MeshGen::Box({0.16f, 0.12f, 0.06f}), {0.32f, 1.62f, 1.85f}, {}, lamp);
-  b.Add(MeshGen::Box({0.16f, 0.12f, 0.06f}), {-0.32f, 1.62f, 1.85f}, {}, lamp);
-  b.Add(MeshGen::Box({0.7f, 0.25f, 0.3f}), {0, 0.75f, 1.95f}, {}, dark);  // front weight
+  trim(MeshGen::Box({0.8f, 0.45f, 3.0f}), {0, 0.8f, 0.25f}, dark);
+  paint(kTractorPaint, MeshGen::Box({0.98f, 0.78f, 1.75f}), {0, 1.3f, 0.95f}, 1.0f);
+  paint(kTractorPaint, MeshGen::Box({1.0f, 0.12f, 1.78f}), {0, 1.72f, 0.95f}, 0.85f);  // hood lip
+  trim(MeshGen::Box({0.84f, 0.6f, 0.06f}), {0, 1.25f, 1.84f}, dark);                     // grille
+  for (int i = 0; i < 4; ++i) trim(MeshGen::Box({0.8f, 0.04f, 0.04f}), {0, 1.05f + i * 0.13f, 1.87f}, Shade(dark, 1.8f));
+  trim(MeshGen::Box({0.16f, 0.12f, 0.06f}), {0.32f, 1.62f, 1.85f}, lamp);
+  trim(MeshGen::Box({0.16f, 0.12f, 0.06f}), {-0.32f, 1.62f, 1.85f}, lamp);
+  trim(MeshGen::Box({0.7f, 0.25f, 0.3f}), {0, 0.75f, 1.95f}, dark);  // front weight
   // Exhaust and air intake.
-  b.Add(MeshGen::Cylinder(0.05f, 1.1f, 10), {0.32f, 2.15f, 1.45f}, {}, dark);
-  b.Add(MeshGen::Cylinder(0.07f, 0.12f, 10), {0.32f, 2.72f, 1.45f}, {}, dark);
-  b.Add(MeshGen::Cylinder(0.08f, 0.6f, 10), {-0.32f, 1.95f, 1.55f}, {}, Shade(body, 0.8f));
+  trim(MeshGen::Cylinder(0.05f, 1.1f, 10), {0.32f, 2.15f, 1.45f}, dark);
+  trim(MeshGen::Cylinder(0.07f, 0.12f, 10), {0.32f, 2.72f, 1.45f}, dark);
+  paint(kTractorPaint, MeshGen::Cylinder(0.08f, 0.6f, 10), {-0.32f, 1.95f, 1.55f}, 0.8f);
   // Fenders over the rear wheels and the cab floor.
-  b.Add(MeshGen::Box({0.6f, 0.1f, 1.6f}), {0.95f, 1.62f, -0.75f}, {}, body);
-  b.Add(MeshGen::Box({0.6f, 0.1f, 1.6f}), {-0.95f, 1.62f, -0.75f}, {}, body);
-  b.Add(MeshGen::Box({0.6f, 0.5f, 0.1f}), {0.95f, 1.4f, 0.02f}, {}, body);
-  b.Add(MeshGen::Box({0.6f, 0.5f, 0.1f}), {-0.95f, 1.4f, 0.02f}, {}, body);
-  b.Add(MeshGen::Box({1.3f, 0.55f, 1.3f}), {0, 1.55f, -0.75f}, {}, body);
+  paint(kTractorPaint, MeshGen::Box({0.6f, 0.1f, 1.6f}), {0.95f, 1.62f, -0.75f}, 1.0f);
+  paint(kTractorPaint, MeshGen::Box({0.6f, 0.1f, 1.6f}), {-0.95f, 1.62f, -0.75f}, 1.0f);
+  paint(kTractorPaint, MeshGen::Box({0.6f, 0.5f, 0.1f}), {0.95f, 1.4f, 0.02f}, 1.0f);
+  paint(kTractorPaint, MeshGen::Box({0.6f, 0.5f, 0.1f}), {-0.95f, 1.4f, 0.02f}, 1.0f);
+  paint(kTractorPaint, MeshGen::Box({1.3f, 0.55f, 1.3f}), {0, 1.55f, -0.75f}, 1.0f);
   // Cab: pillars, glass, roof.
   for (float x : {-0.66f, 0.66f})
-    for (float z : {-1.36f, -0.14f}) b.Add(MeshGen::Box({0.08f, 1.05f, 0.08f}), {x, 2.35f, z}, {}, dark);
-  b.Add(MeshGen::Box({1.28f, 0.95f, 1.18f}), {0, 2.33f, -0.75f}, {}, glass);
-  b.Add(MeshGen::Box({1.5f, 0.14f, 1.5f}), {0, 2.92f, -0.75f}, {}, white);
-  b.Add(MeshGen::Box({1.56f, 0.06f, 1.56f}), {0, 2.83f, -0.75f}, {}, roof);
-  b.Add(MeshGen::Box({0.14f, 0.1f, 0.1f}), {0.55f, 3.02f, -0.12f}, {}, {1.0f, 0.55f, 0.1f});  // beacon
-  b.Add(MeshGen::Box({0.9f, 0.3f, 0.1f}), {0, 1.25f, -1.42f}, {}, dark);                     // hitch plate
-  if (withWheels) {
+    for (float z : {-1.36f, -0.14f}) trim(MeshGen::Box({0.08f, 1.05f, 0.08f}), {x, 2.35f, z}, dark);
+  trim(MeshGen::Box({1.28f, 0.95f, 1.18f}), {0, 2.33f, -0.75f}, glass);
+  paint(kTractorRoof, MeshGen::Box({1.5f, 0.14f, 1.5f}), {0, 2.92f, -0.75f}, 1.0f);
+  paint(kTractorPaint, MeshGen::Box({1.56f, 0.06f, 1.56f}), {0, 2.83f, -0.75f}, 1.0f);
+  trim(MeshGen::Box({0.14f, 0.1f, 0.1f}), {0.55f, 3.02f, -0.12f}, {1.0f, 0.55f, 0.1f});  // beacon
+  trim(MeshGen::Box({0.9f, 0.3f, 0.1f}), {0, 1.25f, -1.42f}, dark);                     // hitch plate
+  if (withWheels && (parts & kTractorTrim)) {
     AddWheel(b, {0.97f, 0.78f, -0.75f}, 0.78f, 0.52f, rim);
     AddWheel(b, {-0.97f, 0.78f, -0.75f}, 0.78f, 0.52f, rim);
     AddWheel(b, {0.74f, 0.46f, 1.3f}, 0.46f, 0.3f, rim);
@@ -297,6 +304,11 @@ void Register() {
   if (RenderAssets::FindMesh("Tractor")) return;
   RenderAssets::AddMesh("Tractor", Tractor());
   RenderAssets::AddMesh("TractorBody", Tractor({0.78f, 0.1f, 0.08f}, false));
+  // The parts the store repaints, and the rest of the body without them.
+  RenderAssets::AddMesh("TractorTrim", Tractor({0.78f, 0.1f, 0.08f}, false, kTractorTrim));
+  RenderAssets::AddMesh("TractorTrimWheels", Tractor({0.78f, 0.1f, 0.08f}, true, kTractorTrim));
+  RenderAssets::AddMesh("TractorPaint", Tractor({1, 1, 1}, false, kTractorPaint));
+  RenderAssets::AddMesh("TractorRoof", Tractor({1, 1, 1}, false, kTractorRoof));
   RenderAssets::AddMesh("Wheel", Wheel(0.78f, 0.52f));
   RenderAssets::AddMesh("Barn", BarnBody());
   RenderAssets::AddMesh("BarnRoof", BarnRoof());

@@ -12,9 +12,13 @@
 namespace furrow {
 
 namespace FarmArt {
+// The parts of the tractor's body: the store repaints the paint and the roof.
+enum TractorParts : unsigned { kTractorTrim = 1, kTractorPaint = 2, kTractorRoof = 4, kTractorAll = 7 };
 // A red tractor with big rear wheels, a cab and yellow rims (about 3.6 m long).
 // With `withWheels` false the four wheels are left out (a vehicle turns its own wheels).
-std::shared_ptr<Mesh> Tractor(const Color& body = {0.78f, 0.1f, 0.08f}, bool withWheels = true);
+// `parts` picks what is built; paint or roof without the trim come out white.
+std::shared_ptr<Mesh> Tractor(const Color& body = {0.78f, 0.1f, 0.08f}, bool withWheels = true,
+                              unsigned parts = kTractorAll);
 // A tyre with lugs and a rim, axis along X, centred on the origin.
 std::shared_ptr<Mesh> Wheel(float radius, float width, const Color& rim = {0.95f, 0.75f, 0.1f});
 // A barn's walls, trims and doors (8 x 10 m, walls 4.5 m); its roof is BarnRoof.
