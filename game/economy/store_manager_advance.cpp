@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
