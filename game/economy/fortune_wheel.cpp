@@ -121,7 +121,9 @@ void FortuneWheelManager::TurnWheel() {
   isStarted = true;
   previousGold = totalGold;
   totalGold -= turnCost;
-  SetText(coinsDeltaText, "-" + std::to_string(turnCost));
+  std::string cost = "-";  // piece by piece: GCC 12 warns falsely about a concatenated temporary
+  cost += std::to_string(turnCost);
+  SetText(coinsDeltaText, cost);
   if (firtsSpin && PiecesOfWheel.size() > 6) {
     if (Image* i = rewardImageHeader.Get()) i->sprite = PiecesOfWheel[6].rewardIcon;
     SetText(rewardTextHeader, std::to_string(PiecesOfWheel[6].rewardAmount));
