@@ -22,7 +22,7 @@
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
 #include "game/platform/metrion_script.h"
-#include "game/platform/picture_store.h"
+#include "game/persistence/picture_store.h"
 #include "game/platform/privacy_policy.h"
 #include "game/platform/promova_controller.h"
 #include "game/platform/sound_bank.h"

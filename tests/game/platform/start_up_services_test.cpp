@@ -13,7 +13,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
 #include "game/persistence/data_handler.h"
-#include "game/platform/picture_store.h"
+#include "game/persistence/picture_store.h"
 #include "game/platform/privacy_policy.h"
 #include "game/register.h"
 

@@ -1,4 +1,4 @@
-#include "game/platform/picture_store.h"
+#include "game/persistence/picture_store.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/settings_store.h"
