@@ -65,7 +65,9 @@ bool Runtime::Start(std::string& error) {
     m->SetScreen(w->DrawableWidth(), w->DrawableHeight(), w->Width(), w->Height());
     Impl* impl = m.get();
     w->onResized = [impl, w](int dw, int dh) { impl->SetScreen(dw, dh, w->Width(), w->Height()); };
-    w->onFocusChanged = [](bool focused) { Engine::Get().SetPaused(!focused); };
+    // A fixed-step run plays a script the same way each time, so the window's focus (which
+    // comes and goes with the desktop) does not pause it.
+    if (!o.fixedStep) w->onFocusChanged = [](bool focused) { Engine::Get().SetPaused(!focused); };
     w->onCloseRequested = [] { Engine::Get().Quit(); };
     Input::InitGamepads();
   }

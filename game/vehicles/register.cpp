@@ -8,6 +8,7 @@
 #include "game/vehicles/fuel_system.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
+#include "game/vehicles/vehicle_recovery.h"
 
 namespace furrow {
 
@@ -103,6 +104,14 @@ void RegisterVehicleTypes() {
     f.Method("SoundHorn", &TractorController::SoundHorn);
   });
 
+  Reflect::Component<VehicleRecovery>("VehicleRecovery", [](auto& f) {
+    f.Field("sideTiltDegrees", &VehicleRecovery::sideTiltDegrees);
+    f.Field("rightAfterSeconds", &VehicleRecovery::rightAfterSeconds);
+    f.Field("stillSpeed", &VehicleRecovery::stillSpeed);
+    f.Field("fallenBelow", &VehicleRecovery::fallenBelow);
+    f.Field("liftAboveGround", &VehicleRecovery::liftAboveGround);
+    f.Field("roadTag", &VehicleRecovery::roadTag);
+  });
   Reflect::Component<FuelSystem>("FuelSystem", [](auto& f) {
     f.Field("startFuel", &FuelSystem::startFuel);
     f.Field("maxFuel", &FuelSystem::maxFuel);

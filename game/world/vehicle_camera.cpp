@@ -1,6 +1,7 @@
 #include "game/world/vehicle_camera.h"
 
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/registry.h"
 #include "game/platform/audio_controller.h"
 #include "game/vehicles/vehicle_controller.h"
@@ -82,6 +83,23 @@ void vx_VehicleCamera::LateUpdate() {
   else SmoothCamera(dt);
 }
 
+Vector3 vx_VehicleCamera::ClearOfObstacles(const Vector3& wanted) const {
+  Transform* t = target.Get();
+  if (!t) return wanted;
+  Vector3 focus = t->position() + Vector3::up() * focusHeight;
+  Vector3 d = wanted - focus;
+  float length = d.Magnitude();
+  if (!(length > 0.01f)) return wanted;
+  Vector3 dir = d / length;
+  for (const RaycastHit& hit : Physics::RaycastAll(focus, dir, length + obstacleMargin)) {
+    Transform* h = hit.transform();
+    if (h && (h == t || h->IsChildOf(t))) continue;  // the vehicle itself
+    float clear = Mathf::Max(hit.distance - obstacleMargin, 0.5f);
+    return clear < length ? focus + dir * clear : wanted;
+  }
+  return wanted;
+}
+
 float vx_VehicleCamera::TargetSpeed() const {
   VehicleController* v = _Controller.Get();
   return v ? v->speed() : 0.0f;
@@ -102,7 +120,7 @@ void vx_VehicleCamera::SmoothCamera(float dt) {
   float y = Mathf::Lerp(rig->position().y, wantedHeight, heightDamping * dt);
   Vector3 pos = Behind(t->position(), yaw, distance);
   pos.y = y;
-  rig->set_position(pos);
+  rig->set_position(ClearOfObstacles(pos));
   rig->LookAt(t);
 }
 
@@ -122,7 +140,7 @@ void vx_VehicleCamera::FreeLookStep() {
   Transform* rig = transform();
   Vector3 pos = Behind(t->position(), t->eulerAngles().y + tempRotation, distance);
   pos.y = t->position().y + tempheight;
-  rig->set_position(pos);
+  rig->set_position(ClearOfObstacles(pos));
   rig->LookAt(t);
 }
 

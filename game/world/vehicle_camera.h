@@ -51,6 +51,10 @@ class vx_VehicleCamera : public Behaviour {
   // Free look: the axes "Horizontal1" and "Vertical1" turn and raise the view. Off unless a
   // scene switches it on.
   bool freeLook = false;
+  // A tree or a building between the vehicle and the camera pulls the camera in front of it,
+  // this far clear of it, so the vehicle stays in sight.
+  float obstacleMargin = 0.4f;
+  float focusHeight = 1.5f;  // the point of the vehicle the camera keeps in sight, above its origin
 
   // Follows a new vehicle, starting at its second view when it has more than one.
   void changeTarget(Transform* Traget);
@@ -73,6 +77,8 @@ class vx_VehicleCamera : public Behaviour {
 
  private:
   float TargetSpeed() const;
+  // Where the rig can stand on the line from the target to `wanted` with nothing between.
+  Vector3 ClearOfObstacles(const Vector3& wanted) const;
   void FreeLookStep();
 };
 

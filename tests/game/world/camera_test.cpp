@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "game/vehicles/vehicle_controller.h"
 #include "game/world/vehicle_camera.h"
 
@@ -155,4 +158,31 @@ TEST_F(CameraTest, MissingPiecesAreTolerated) {
   Frames(3);
   rig->RotateCam();
   Frames(3);
+}
+
+// A wall between the car and where the camera would stand pulls the camera in front of it;
+// the car's own body never does, and with the wall gone the camera goes back out.
+TEST(CameraObstacles, AWallBehindTheCarPullsTheCameraInFrontOfIt) {
+  Engine engine;
+  PhysicsWorld world;
+  auto* car = new GameObject("car");
+  car->AddComponent<Rigidbody>()->set_isKinematic(true);
+  car->AddComponent<BoxCollider>()->set_size({2, 2, 4});
+  auto* rigObj = new GameObject("rig");
+  auto* rig = rigObj->AddComponent<vx_VehicleCamera>();
+  rig->distance = 10;
+  rig->height = 3;
+  rig->rotationDamping = 100;
+  rig->heightDamping = 100;
+  rig->changeTarget(car->transform());
+  auto* wall = new GameObject("wall");
+  wall->transform()->set_position({0, 2, -5});
+  wall->AddComponent<BoxCollider>()->set_size({20, 6, 1});
+  for (int i = 0; i < 20; ++i) engine.Frame(0.02f);
+  Vector3 at = rigObj->transform()->position();
+  EXPECT_GT(at.z, -4.5f) << "in front of the wall";
+  EXPECT_LT(at.z, -1.0f) << "still behind the car";
+  Object::Destroy(wall);
+  for (int i = 0; i < 20; ++i) engine.Frame(0.02f);
+  EXPECT_NEAR(rigObj->transform()->position().z, -10, 0.05f) << "back out without the wall";
 }

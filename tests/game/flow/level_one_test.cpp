@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/scene_loader.h"
 #include "engine/render/renderer.h"
@@ -68,6 +69,15 @@ class LevelOne : public testing::Test {
     return {p.x, 0, p.z};
   }
   InputSteer* Wheel() const { return FindObjectOfType<InputSteer>(); }
+  // Puts the tractor at a placement, at rest.
+  void Place(Vector3 at, Quaternion rotation) {
+    auto* rb = tractor->GetComponent<Rigidbody>();
+    tractor->transform()->SetPositionAndRotation(at, rotation);
+    rb->set_position(at);
+    rb->set_rotation(rotation);
+    rb->set_velocity({});
+    rb->set_angularVelocity({});
+  }
   IVehicleInput* vehicle() const { return gm->activePlayer(); }
 };
 }  // namespace
@@ -123,4 +133,60 @@ TEST_F(LevelOne, SteeringIsStraightSoonAfterTheKeysAreReleased) {
   EXPECT_GE(straightAfter, 0);
   EXPECT_LE(straightAfter, 12) << "straight within a fifth of a second";
   EXPECT_LT(std::fabs(Mathf::DeltaAngle(atRelease, Heading())), 10.0f) << "it stops turning";
+}
+
+// Left leaning on one side with its low wheels' mounts under the ground's surface (as a glancing
+// blow at speed left it: origin 0.39 m down, 31 degrees over), the tractor must come back up
+// on its wheels; on a ground without thickness those wheels' rays found nothing, for good.
+TEST_F(LevelOne, ATractorLeftLeaningComesDownOnItsWheels) {
+  gm->OnClickOK();
+  Frames(2);
+  auto* rb = tractor->GetComponent<Rigidbody>();
+  for (float roll : {31.0f, -31.0f, 20.0f}) {
+    SCOPED_TRACE(roll);
+    Place({0, -0.39f, 30}, Quaternion::Euler(0, 90, roll));
+    Frames(180);
+    EXPECT_GT(tractor->transform()->up().y, 0.97f);
+    EXPECT_GT(tractor->transform()->position().y, -0.05f);
+    EXPECT_LT(rb->velocity().Magnitude(), 0.2f);
+  }
+}
+
+TEST_F(LevelOne, OverturnedForThreeSecondsTheTractorIsSetBackOnItsWheelsWhereItIs) {
+  gm->OnClickOK();
+  Frames(2);
+  Place({10, 3.2f, 30}, Quaternion::Euler(0, 40, 180));
+  Frames(60 * 2);
+  EXPECT_LT(tractor->transform()->up().y, 0.5f) << "still over after two seconds";
+  Frames(60 * 2);
+  EXPECT_GT(tractor->transform()->up().y, 0.97f) << "upright after three";
+  Vector3 p = tractor->transform()->position();
+  EXPECT_LT(Vector3::Distance({p.x, 0, p.z}, {10, 0, 30}), 2.0f) << "where it was";
+  EXPECT_NEAR(Mathf::DeltaAngle(Heading(), 40), 0, 15) << "facing about the same way";
+}
+
+// Full speed at the edge of the farm: a wall stops the tractor; and one that falls below the
+// ground anyway is put back on the nearest road.
+TEST_F(LevelOne, TheFarmHasAnEdgeAndAFallenTractorComesBackToTheRoad) {
+  gm->OnClickOK();
+  Frames(2);
+  Place({300, 0.2f, 60}, Quaternion::Euler(0, 90, 0));
+  InputController::SetValue("Vertical", 1);
+  float lowest = 0;
+  for (int i = 0; i < 60 * 15; ++i) {
+    InputController::SetValue("Vertical", 1);
+    Frames(1);
+    lowest = std::min(lowest, tractor->transform()->position().y);
+  }
+  EXPECT_LT(tractor->transform()->position().x, 350.0f);
+  EXPECT_GT(lowest, -1.0f) << "it never left the ground";
+  InputController::SetValue("Vertical", 0);
+  Place({120, -30, -80}, Quaternion::Euler(0, 0, 0));
+  Frames(2);
+  Vector3 p = tractor->transform()->position();
+  EXPECT_GT(p.y, 0.0f);
+  EXPECT_LT(p.y, 1.0f);
+  // The nearest road there is the south-east one (z = -52, from x = 0 to 58).
+  EXPECT_NEAR(p.z, -52, 3.0f);
+  EXPECT_LT(p.x, 60.0f);
 }
