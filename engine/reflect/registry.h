@@ -45,33 +45,13 @@ class TypeBuilder {
     return Field(name, static_cast<M T::*>(member));
   }
 
-  // A value reached through a getter and a setter (an engine property such as "enabled").
-  template <class C, class V>
-  TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V)) {
+  // A value reached through a getter and a setter (an engine property such as "enabled");
+  // the setter takes the value or a reference to it.
+  template <class C, class V, class S>
+  TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(S)) {
     static_assert(std::is_base_of_v<C, T>);
     using D = std::decay_t<V>;
-    FieldInfo f;
-    f.name = name;
-    f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
-      D v{};
-      JsonCodec<D>::Read(v, j, ctx);
-      (static_cast<T*>(self)->*setter)(v);
-    };
-    f.write = [getter](const void* self, SaveContext& ctx) {
-      return JsonCodec<D>::Write((static_cast<const T*>(self)->*getter)(), ctx);
-    };
-    f.copy = [getter, setter](void* dst, const void* src, CopyContext& ctx) {
-      D v{};
-      JsonCodec<D>::Copy(v, (static_cast<const T*>(src)->*getter)(), ctx);
-      (static_cast<T*>(dst)->*setter)(v);
-    };
-    Replace(std::move(f));
-    return *this;
-  }
-  template <class C, class V>
-  TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(const V&)) {
-    static_assert(std::is_base_of_v<C, T>);
-    using D = std::decay_t<V>;
+    static_assert(std::is_same_v<std::decay_t<S>, D>, "the setter takes what the getter gives");
     FieldInfo f;
     f.name = name;
     f.read = [setter](void* self, const Json& j, LoadContext& ctx) {

@@ -58,16 +58,7 @@ void Scrollbar::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
   if (wasPressed || !IsPressed()) return;
   m_offset = 0.0f;
-  RectTransform* h = handleRect.Get();
-  RectTransform* track = Track();
-  if (h && track && h->ContainsScreenPoint(e.position)) {
-    Rect hr = h->rect();
-    Vector3 c = h->transform()->TransformPoint({hr.x + hr.width * 0.5f, hr.y + hr.height * 0.5f, 0});
-    Vector2 press, centre;
-    if (track->ScreenToLocal(e.position, press) && track->ScreenToLocal({c.x, c.y}, centre))
-      m_offset = Axis() == 0 ? press.x - centre.x : press.y - centre.y;
-    return;
-  }
+  if (GrabsHandle(handleRect.Get(), Track(), e.position, Axis(), m_offset)) return;
   // A press on the track brings the handle's centre under the finger.
   UpdateDrag(e);
 }

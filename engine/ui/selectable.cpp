@@ -89,4 +89,14 @@ void Selectable::OnDisable() {
   if (Graphic* g = targetGraphic.Get()) g->SetTint(transition == SelectableTransition::ColorTint ? colors.normalColor : Color::white());
 }
 
+bool Selectable::GrabsHandle(RectTransform* handle, RectTransform* track, Vector2 screen, int axis, float& offset) {
+  if (!handle || !track || !handle->ContainsScreenPoint(screen)) return false;
+  Rect hr = handle->rect();
+  Vector3 c = handle->transform()->TransformPoint({hr.x + hr.width * 0.5f, hr.y + hr.height * 0.5f, 0});
+  Vector2 press, centre;
+  if (track->ScreenToLocal(screen, press) && track->ScreenToLocal({c.x, c.y}, centre))
+    offset = axis == 0 ? press.x - centre.x : press.y - centre.y;
+  return true;
+}
+
 }  // namespace furrow

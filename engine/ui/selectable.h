@@ -10,6 +10,8 @@
 
 namespace furrow {
 
+class RectTransform;
+
 enum class SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Disabled = 3 };
 enum class SelectableTransition { None = 0, ColorTint = 1 };
 
@@ -53,6 +55,12 @@ class Selectable : public Behaviour,
   void OnDisable() override;
 
  protected:
+  // For a control with a handle on a track (a slider, a scroll bar): true when a press at
+  // `screen` lands on the handle, with `offset` set to how far along `axis` (0 across, 1 up)
+  // it sits from the handle's centre in the track's units, so dragging keeps the handle where
+  // the finger holds it instead of jumping its centre there.
+  static bool GrabsHandle(RectTransform* handle, RectTransform* track, Vector2 screen, int axis, float& offset);
+
   static constexpr int kNoPointer = -1000000;
   bool m_interactable = true;
   int m_pressPointer = kNoPointer;

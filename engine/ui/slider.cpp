@@ -71,17 +71,8 @@ void Slider::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
   if (wasPressed || !IsPressed()) return;
   m_offset = 0.0f;
-  // Grabbing the handle keeps it where the finger holds it instead of jumping its centre there.
-  RectTransform* h = handleRect.Get();
-  RectTransform* area = ClickRect();
-  if (h && area && h->ContainsScreenPoint(e.position)) {
-    Rect hr = h->rect();
-    Vector3 c = h->transform()->TransformPoint({hr.x + hr.width * 0.5f, hr.y + hr.height * 0.5f, 0});
-    Vector2 press, centre;
-    if (area->ScreenToLocal(e.position, press) && area->ScreenToLocal({c.x, c.y}, centre))
-      m_offset = Axis() == 0 ? press.x - centre.x : press.y - centre.y;
-    return;
-  }
+  if (GrabsHandle(handleRect.Get(), ClickRect(), e.position, Axis(), m_offset)) return;
+  // A press beside the handle brings the handle under the finger.
   UpdateDrag(e);
 }
 

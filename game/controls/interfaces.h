@@ -58,6 +58,32 @@ class IVehicleInput {
   virtual WheelCollider* wheelCollider() = 0;
 };
 
+// The demands and flags every vehicle keeps as given, and the interface over them; a vehicle
+// adds its object, its speed and its wheel.
+class VehicleDemands : public IVehicleInput {
+ public:
+  bool _IsAIActive = false;
+  float steerInput() const override { return m_steerInput; }
+  void set_steerInput(float v) override { m_steerInput = v; }
+  float throttleInput() const override { return m_throttleInput; }
+  void set_throttleInput(float v) override { m_throttleInput = v; }
+  float brakeInput() const override { return m_brakeInput; }
+  void set_brakeInput(float v) override { m_brakeInput = v; }
+  float handbrakeInput() const override { return m_handbrakeInput; }
+  void set_handbrakeInput(float v) override { m_handbrakeInput = v; }
+  bool isFuelEnded() const override { return m_isFuelEnded; }
+  void set_isFuelEnded(bool v) override { m_isFuelEnded = v; }
+  bool IsAIActive() const override { return _IsAIActive; }
+  void set_IsAIActive(bool v) override { _IsAIActive = v; }
+
+ protected:
+  float m_steerInput = 0;
+  float m_throttleInput = 0;
+  float m_brakeInput = 0;
+  float m_handbrakeInput = 0;
+  bool m_isFuelEnded = false;
+};
+
 // A vehicle's board of action slots that implements plug into. An empty slot means the
 // action is unavailable.
 class IMachineActions {

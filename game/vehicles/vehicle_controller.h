@@ -109,10 +109,9 @@ struct VehicleImpact {
 };
 using OnImpact = Multicast<void(const VehicleImpact&)>;
 
-class VehicleController : public Behaviour, public IVehicleInput {
+class VehicleController : public Behaviour, public VehicleDemands {
  public:
   std::vector<Wheel> wheels;
-  bool _IsAIActive = false;
   CenterOfMassMode centerOfMassMode = CenterOfMassMode::Parametric;
   float centerOfMassPosition = 0.5f;  // 0 rear axle line .. 1 front axle line
   float centerOfMassHeightOffset = 0.0f;
@@ -172,18 +171,6 @@ class VehicleController : public Behaviour, public IVehicleInput {
 
   // --- IVehicleInput ---
   GameObject* game_Object() override { return gameObject(); }
-  float steerInput() const override { return m_steerInput; }
-  void set_steerInput(float v) override { m_steerInput = v; }
-  float throttleInput() const override { return m_throttleInput; }
-  void set_throttleInput(float v) override { m_throttleInput = v; }
-  float brakeInput() const override { return m_brakeInput; }
-  void set_brakeInput(float v) override { m_brakeInput = v; }
-  float handbrakeInput() const override { return m_handbrakeInput; }
-  void set_handbrakeInput(float v) override { m_handbrakeInput = v; }
-  bool isFuelEnded() const override { return m_isFuelEnded; }
-  void set_isFuelEnded(bool v) override { m_isFuelEnded = v; }
-  bool IsAIActive() const override { return _IsAIActive; }
-  void set_IsAIActive(bool v) override { _IsAIActive = v; }
   float speed() const override { return m_speed; }
   WheelCollider* wheelCollider() override;
 
@@ -239,11 +226,6 @@ class VehicleController : public Behaviour, public IVehicleInput {
   float WheelForceDistance(const WheelData& wd) const;
   float SanitisedInput(float v, float lo, float hi);
 
-  float m_steerInput = 0;
-  float m_throttleInput = 0;
-  float m_brakeInput = 0;
-  float m_handbrakeInput = 0;
-  bool m_isFuelEnded = false;
   float m_speed = 0;
   float m_speedAngle = 0;
   float m_steerAngle = 0;

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "expect_near.h"
 
 using namespace furrow;
 
-namespace {
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
+using furrow::test::ExpectNear;
 
 TEST(TransformTest, ParentingKeepsOrResetsWorldPlacement) {
   Engine engine;

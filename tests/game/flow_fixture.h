@@ -17,25 +17,12 @@
 namespace furrow::test {
 
 // Drives like nothing; offers every machine slot.
-class StandInVehicle : public Behaviour, public IVehicleInput, public IMachineActions {
+class StandInVehicle : public Behaviour, public VehicleDemands, public IMachineActions {
  public:
-  float steer = 0, throttle = 0, brake = 0, handbrake = 0, v = 0;
-  bool fuelEnded = false, ai = false;
+  float v = 0;
   CommonDelgate deattaching, aiDelegate, seed, fuel, storage, horn;
   boolReturnDelatage task;
   GameObject* game_Object() override { return gameObject(); }
-  float steerInput() const override { return steer; }
-  void set_steerInput(float x) override { steer = x; }
-  float throttleInput() const override { return throttle; }
-  void set_throttleInput(float x) override { throttle = x; }
-  float brakeInput() const override { return brake; }
-  void set_brakeInput(float x) override { brake = x; }
-  float handbrakeInput() const override { return handbrake; }
-  void set_handbrakeInput(float x) override { handbrake = x; }
-  bool isFuelEnded() const override { return fuelEnded; }
-  void set_isFuelEnded(bool x) override { fuelEnded = x; }
-  bool IsAIActive() const override { return ai; }
-  void set_IsAIActive(bool x) override { ai = x; }
   float speed() const override { return v; }
   WheelCollider* wheelCollider() override { return nullptr; }
   CommonDelgate& Deattaching() override { return deattaching; }

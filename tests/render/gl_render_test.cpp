@@ -7,9 +7,12 @@
 #include "engine/render/mesh_gen.h"
 #include "engine/render/mesh_renderer.h"
 #include "gl_fixture.h"
+#include "scene_fixture.h"
 
 namespace furrow {
 namespace {
+
+using test::Thing;
 
 class GLRender : public ::testing::Test {
  protected:
@@ -24,14 +27,6 @@ class GLRender : public ::testing::Test {
     cam->backgroundColor = Color::black();
     auto* rs = (new GameObject("Settings"))->AddComponent<RenderSettings>();
     rs->fog = false;
-  }
-  MeshRenderer* Thing(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, const Vector3& at = {}) {
-    auto* go = new GameObject("Thing");
-    go->transform()->set_position(at);
-    go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* r = go->AddComponent<MeshRenderer>();
-    r->materials = {std::move(mat)};
-    return r;
   }
   Color Pixel(int x, int y) {
     Texture2D frame;

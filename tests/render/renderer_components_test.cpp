@@ -10,8 +10,12 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 
+#include "scene_fixture.h"
+
 namespace furrow {
 namespace {
+
+using test::Thing;
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -23,14 +27,6 @@ class SceneTest : public ::testing::Test {
     c->transform()->LookAt(Vector3::zero());
     cam = c->AddComponent<Camera>();
   }
-  MeshRenderer* Thing(const Vector3& at, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat) {
-    auto* go = new GameObject("Thing");
-    go->transform()->set_position(at);
-    go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* r = go->AddComponent<MeshRenderer>();
-    r->materials = {std::move(mat)};
-    return r;
-  }
   Engine engine;
   Camera* cam = nullptr;
 };
@@ -38,8 +34,8 @@ class SceneTest : public ::testing::Test {
 TEST_F(SceneTest, MaterialMakesAnOwnCopySharedMaterialDoesNot) {
   auto shared = std::make_shared<Material>(Color::red());
   shared->name = "Road";
-  MeshRenderer* a = Thing({0, 0, 0}, MeshGen::Box(), shared);
-  MeshRenderer* b = Thing({2, 0, 0}, MeshGen::Box(), shared);
+  MeshRenderer* a = Thing(MeshGen::Box(), shared, {0, 0, 0});
+  MeshRenderer* b = Thing(MeshGen::Box(), shared, {2, 0, 0});
   Material* own = a->material();
   EXPECT_NE(own, shared.get());
   EXPECT_EQ(own->color, Color::red()) << "the copy starts as the shared one";
@@ -59,8 +55,8 @@ TEST_F(SceneTest, MaterialMakesAnOwnCopySharedMaterialDoesNot) {
 
 TEST_F(SceneTest, MeshFilterMeshIsAnOwnCopyForPainting) {
   auto grid = MeshGen::Plane(2, 2, 3, 3);
-  MeshRenderer* a = Thing({0, 0, 0}, grid, std::make_shared<Material>());
-  MeshRenderer* b = Thing({3, 0, 0}, grid, std::make_shared<Material>());
+  MeshRenderer* a = Thing(grid, std::make_shared<Material>(), {0, 0, 0});
+  MeshRenderer* b = Thing(grid, std::make_shared<Material>(), {3, 0, 0});
   Mesh* own = a->filter()->mesh();
   EXPECT_NE(own, grid.get());
   ASSERT_TRUE(own->SetColors(std::vector<Color>(own->vertexCount(), Color::red())));
@@ -71,7 +67,7 @@ TEST_F(SceneTest, MeshFilterMeshIsAnOwnCopyForPainting) {
 
 TEST_F(SceneTest, AnOverlayMeshReplacesTheVertexColoursDrawn) {
   auto grid = MeshGen::Plane(2, 2, 3, 3);
-  MeshRenderer* r = Thing({0, 0, 0}, grid, std::make_shared<Material>());
+  MeshRenderer* r = Thing(grid, std::make_shared<Material>(), {0, 0, 0});
   EXPECT_EQ(r->DrawnMesh(), grid.get());
   auto overlay = std::make_shared<Mesh>(*grid);
   overlay->SetColors(std::vector<Color>(overlay->vertexCount(), Color::green()));
@@ -92,9 +88,9 @@ TEST_F(SceneTest, AnOverlayMeshReplacesTheVertexColoursDrawn) {
 TEST_F(SceneTest, RenderersSharingMeshAndMaterialBatchIntoOneInstancedDraw) {
   auto box = MeshGen::Box();
   auto mat = std::make_shared<Material>();
-  for (int i = 0; i < 100; ++i) Thing({(i % 10) - 5.0f, 0, (i / 10) - 5.0f}, box, mat);
-  Thing({0, 3, 0}, box, std::make_shared<Material>());  // another material: its own batch
-  Thing({0, -500, 0}, box, mat);                       // off screen: culled
+  for (int i = 0; i < 100; ++i) Thing(box, mat, {(i % 10) - 5.0f, 0, (i / 10) - 5.0f});
+  Thing(box, std::make_shared<Material>(), {0, 3, 0});  // another material: its own batch
+  Thing(box, mat, {0, -500, 0});                       // off screen: culled
   DrawQueue q;
   Renderer::Gather(*cam, q);
   ASSERT_EQ(q.batches.size(), 2u);
@@ -107,10 +103,10 @@ TEST_F(SceneTest, RenderersSharingMeshAndMaterialBatchIntoOneInstancedDraw) {
 TEST_F(SceneTest, DisabledRenderersAndInactiveObjectsAndMaskedLayersAreNotDrawn) {
   auto box = MeshGen::Box();
   auto mat = std::make_shared<Material>();
-  MeshRenderer* off = Thing({0, 0, 0}, box, mat);
-  MeshRenderer* hidden = Thing({1, 0, 0}, box, mat);
-  MeshRenderer* layered = Thing({2, 0, 0}, box, mat);
-  Thing({3, 0, 0}, box, mat);
+  MeshRenderer* off = Thing(box, mat, {0, 0, 0});
+  MeshRenderer* hidden = Thing(box, mat, {1, 0, 0});
+  MeshRenderer* layered = Thing(box, mat, {2, 0, 0});
+  Thing(box, mat, {3, 0, 0});
   off->set_enabled(false);
   hidden->gameObject()->SetActive(false);
   layered->gameObject()->layer = 7;
@@ -143,9 +139,9 @@ TEST_F(SceneTest, TransparentThingsDrawAfterOpaqueOnesFarthestFirst) {
   auto box = MeshGen::Box();
   auto glass = std::make_shared<Material>();
   glass->blend = BlendMode::Transparent;
-  Thing({0, 0, -5}, box, glass);
-  Thing({0, 0, 8}, box, glass);
-  Thing({0, 0, 0}, box, std::make_shared<Material>());
+  Thing(box, glass, {0, 0, -5});
+  Thing(box, glass, {0, 0, 8});
+  Thing(box, std::make_shared<Material>(), {0, 0, 0});
   DrawQueue q;
   Renderer::Gather(*cam, q);
   ASSERT_EQ(q.batches.size(), 2u) << "the two glass boxes in a row merge";
@@ -158,7 +154,7 @@ TEST_F(SceneTest, TheNullRendererTakesEveryCallAndDrawsNothing) {
   auto r = Renderer::CreateNull();
   EXPECT_TRUE(r->IsNull());
   r->Attach();
-  Thing({0, 0, 0}, MeshGen::Box(), std::make_shared<Material>());
+  Thing(MeshGen::Box(), std::make_shared<Material>(), {0, 0, 0});
   DrawList2D ui;
   r->SetUiDrawList(&ui);
   engine.Frame(1.0f / 60.0f);

@@ -7,7 +7,7 @@
 
 #include "engine/render/texture.h"
 #include "gl_fixture.h"
-#include "test_yard.h"
+#include "scene_fixture.h"
 
 namespace furrow {
 namespace {

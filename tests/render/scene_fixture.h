@@ -1,5 +1,5 @@
-// A small lit scene for render tests: a camera, a sun, a sky with haze, a textured ground
-// and a few painted shapes.
+// Scenes for render tests: an object that draws a mesh, and a small lit yard (a camera, a
+// sun, a sky with haze, a textured ground and a few painted shapes).
 #pragma once
 
 #include "engine/core/engine.h"
@@ -11,15 +11,22 @@
 
 namespace furrow::test {
 
-inline GameObject* AddShape(GameObject* root, const char* name, std::shared_ptr<Mesh> mesh,
-                            std::shared_ptr<Material> mat, const Vector3& at, const Color& paint = Color::white()) {
-  MeshGen::Paint(*mesh, paint);
-  auto* go = new GameObject(name);
-  go->transform()->SetParent(root->transform(), false);
+// An object at `at` (under `parent`, or a root) that draws `mesh` with `mat`.
+inline MeshRenderer* Thing(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, const Vector3& at = {},
+                           GameObject* parent = nullptr) {
+  auto* go = new GameObject("Thing");
+  if (parent) go->transform()->SetParent(parent->transform(), false);
   go->transform()->set_localPosition(at);
   go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
-  go->AddComponent<MeshRenderer>()->materials = {std::move(mat)};
-  return go;
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->materials = {std::move(mat)};
+  return r;
+}
+
+inline MeshRenderer* Painted(std::shared_ptr<Mesh> mesh, const Color& paint, std::shared_ptr<Material> mat,
+                             const Vector3& at, GameObject* parent) {
+  MeshGen::Paint(*mesh, paint);
+  return Thing(std::move(mesh), std::move(mat), at, parent);
 }
 
 inline GameObject* BuildTestYard() {
@@ -47,11 +54,11 @@ inline GameObject* BuildTestYard() {
   auto ground = std::make_shared<Material>();
   ground->mainTexture = TextureGen::Grass(128, 1);
   ground->mainTextureScale = {80, 80};
-  AddShape(root, "Ground", MeshGen::Plane(400, 400, 11, 11), ground, {});
+  Thing(MeshGen::Plane(400, 400, 11, 11), ground, {}, root);
   auto paint = std::make_shared<Material>();
-  AddShape(root, "Box", MeshGen::Box({2, 2, 2}), paint, {2, 1, 4}, {0.8f, 0.2f, 0.1f});
-  AddShape(root, "Ball", MeshGen::Sphere(1.2f, 24, 16), paint, {-1, 1.2f, 6}, {0.95f, 0.75f, 0.1f});
-  AddShape(root, "Post", MeshGen::Cylinder(0.5f, 3, 24, true), paint, {5, 1.5f, 7}, {0.3f, 0.4f, 0.9f});
+  Painted(MeshGen::Box({2, 2, 2}), {0.8f, 0.2f, 0.1f}, paint, {2, 1, 4}, root);
+  Painted(MeshGen::Sphere(1.2f, 24, 16), {0.95f, 0.75f, 0.1f}, paint, {-1, 1.2f, 6}, root);
+  Painted(MeshGen::Cylinder(0.5f, 3, 24, true), {0.3f, 0.4f, 0.9f}, paint, {5, 1.5f, 7}, root);
   return root;
 }
 
