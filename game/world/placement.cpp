@@ -10,7 +10,7 @@
 namespace furrow {
 
 namespace {
-// Caps a row or scatter written by mistake with an absurd count.
+// More copies than this is a slip of the keyboard (a count with two zeros too many).
 constexpr int kMaxCopies = 10000;
 
 void PlaceCopy(GameObject* original, Transform* parent, const Vector3& position, float yaw, float scale) {
@@ -28,11 +28,18 @@ bool HasPiece(const Behaviour* who, const Ref<GameObject>& piece) {
   Log::Warning(who->gameObject()->name + ": nothing to place (no template)");
   return false;
 }
+
+size_t CopiesToPlace(const Behaviour* who, long long asked) {
+  if (asked <= kMaxCopies) return asked < 0 ? 0 : static_cast<size_t>(asked);
+  Log::Warning(who->gameObject()->name + ": " + std::to_string(asked) + " copies asked; placing the first " +
+               std::to_string(kMaxCopies));
+  return kMaxCopies;
+}
 }  // namespace
 
 void TemplateRow::Awake() {
   if (!HasPiece(this, piece)) return;
-  int n = std::clamp(count, 0, kMaxCopies);
+  int n = static_cast<int>(CopiesToPlace(this, count));
   for (int k = 0; k < n; ++k) {
     if (std::find(skip.begin(), skip.end(), k) != skip.end()) continue;
     PlaceCopy(piece.Get(), transform(), {spacing * static_cast<float>(k), 0, 0}, 0, 1);
@@ -41,7 +48,7 @@ void TemplateRow::Awake() {
 
 void TemplateScatter::Awake() {
   if (!HasPiece(this, piece)) return;
-  size_t n = std::min(points.size(), static_cast<size_t>(kMaxCopies));
+  size_t n = CopiesToPlace(this, static_cast<long long>(points.size()));
   for (size_t i = 0; i < n; ++i) PlaceCopy(piece.Get(), transform(), points[i].position, points[i].yaw, points[i].scale);
 }
 
