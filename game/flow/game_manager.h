@@ -33,7 +33,8 @@ struct LevelProperty {
   int levelTime = 0;
   Ref<GameObject> levelVelnar;
   Ref<Transform> startPostion;
-  // Shared with the level table, as the game's records share their checkpoint array.
+  // Shared by every copy of the record, so the level table and the running level mark the
+  // same checkpoints.
   std::shared_ptr<std::vector<CheckPoint>> CheckPoints = std::make_shared<std::vector<CheckPoint>>();
   std::string LevelDiscription;
   int Player = 0;
@@ -63,9 +64,9 @@ class GameManager : public Behaviour, public ILevelControls {
   std::vector<LevelProperty> levelProperties;
   Ref<Behaviour> fieldManager;  // the level's fields
   float ZeroTime = 0;
-  // The failed panel's line that says why (this game's addition; may be absent).
+  // The failed panel's line that says why the level failed (optional).
   Ref<Text> FailedReasonText;
-  // The seed button, shown while a seeder is mounted (this game's addition; may be absent).
+  // The seed button, shown while a seeder is mounted (optional).
   Ref<Button> seedButton;
 
   // --- run-time state, in declaration order
@@ -161,7 +162,7 @@ class GameManager : public Behaviour, public ILevelControls {
   void FinishPointTriggerExit(Collider* col);
   void FinishPointWorkCall();
 
-  // --- HUD buttons of this game
+  // --- HUD buttons
   void OnClickHorn() override;    // the vehicle's horn slot
   void OnClickFuel() override;    // fills the vehicle's tank
   void OnClickCamera() override;  // the chase camera's next view

@@ -13,15 +13,13 @@ constexpr float kStoppedTime = 0.5f;
 }  // namespace
 
 void FuelSystem::Start() {
-  // 1. The vehicle's fuel slot.
+  // Burn fuel through the vehicle's fuel slot; trim an overfull tank; find the vehicle; show
+  // the level.
   IMachineActions* actions = GetComponent<TractorController>();
   if (!actions) actions = GetComponent<IMachineActions>();
   if (actions) actions->FuelDelegate() += CommonDelgate::Fn::Bind(this, &FuelSystem::ReduceFuel);
-  // 2.
   if (startFuel > maxFuel) startFuel = maxFuel;
-  // 3.
   controller = Ref<Component>(dynamic_cast<Component*>(GetComponent<IVehicleInput>()));
-  // 4.
   UpdateUI();
 }
 

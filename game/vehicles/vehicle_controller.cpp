@@ -33,7 +33,7 @@ WheelCollider* VehicleController::wheelCollider() {
 // Set-up
 
 void VehicleController::OnEnable() {
-  // 1. Cache the transform and body; the scene's ground table; the vehicle's own colliders.
+  // Cache the transform and body, the scene's ground table and the vehicle's own colliders.
   m_transform = transform();
   m_rigidbody = Ref<Rigidbody>(GetComponent<Rigidbody>());
   m_groundMaterials = Ref<GroundMaterialManager>(FindObjectOfType<GroundMaterialManager>());
@@ -41,18 +41,18 @@ void VehicleController::OnEnable() {
   for (Collider* c : GetComponentsInChildren<Collider>(true)) m_ownColliders.push_back(Ref<Collider>(c));
   if (!m_rigidbody) Log::Error("VehicleController on \"" + gameObject()->name + "\" has no Rigidbody on its object");
 
-  // 2. Limits that keep a hard landing from spinning the body up.
+  // Limits that keep a hard landing from spinning the body up.
   if (Rigidbody* rb = m_rigidbody.Get()) {
     rb->set_maxAngularVelocity(14.0f);
     rb->set_maxDepenetrationVelocity(8.0f);
   }
 
-  // 3. Frame and centre of mass.
+  // The vehicle's frame and centre of mass.
   ComputeVehicleFrame();
   UpdateCenterOfMass();
   m_usesHandbrake = false;
 
-  // 4. Per-wheel state.
+  // Each wheel's state.
   m_wheelData.clear();
   m_wheelData.resize(wheels.size());
   for (size_t i = 0; i < wheels.size(); ++i) {
@@ -78,14 +78,14 @@ void VehicleController::OnEnable() {
     wd.positionRatio = z >= m_frame.middlePoint ? 1.0f : 0.0f;
   }
 
-  // 5. Nothing to drive on.
+  // Nothing to drive on.
   if (wheels.empty()) {
     Log::Warning("VehicleController on \"" + gameObject()->name + "\" has no wheels; it disables itself");
     set_enabled(false);
     return;
   }
 
-  // 6. The engine's wheels give suspension only.
+  // The engine's wheels give suspension only.
   for (WheelData& wd : m_wheelData) {
     if (!wd.collider) continue;
     WheelFrictionCurve f = wd.collider->forwardFriction();
@@ -206,46 +206,46 @@ float VehicleController::SanitisedInput(float v, float lo, float hi) {
 }
 
 void VehicleController::FixedUpdate() {
-  // 1. No fuel: no forces at all.
+  // No fuel: no forces at all.
   if (m_isFuelEnded) return;
   Rigidbody* rb = m_rigidbody.Get();
   if (!rb || !m_transform) return;
   float dt = Time::deltaTime();
   if (!(dt > 0.0f)) return;
 
-  // 2.
+  // Follow changes to the centre of mass made at run time.
   if (!disallowRuntimeChanges) UpdateCenterOfMass();
 
-  // 3. Limit the demands.
+  // Limit the demands.
   m_steerInput = SanitisedInput(m_steerInput, -1.0f, 1.0f);
   m_throttleInput = SanitisedInput(m_throttleInput, -1.0f, 1.0f);
   m_brakeInput = SanitisedInput(m_brakeInput, 0.0f, 1.0f);
   m_handbrakeInput = SanitisedInput(m_handbrakeInput, 0.0f, 1.0f);
 
-  // 4. A body that more than half the wheels stood on in the last step is the ground
+  // A body that more than half the wheels stood on in the last step is the ground
   // reference; once fewer stand on it, speeds are measured against the world again.
   if (m_referenceCandidateCount > static_cast<int>(m_wheelData.size()) / 2) m_referenceBody = m_referenceCandidate;
   else m_referenceBody.Reset();
 
-  // 5. Speed along the vehicle and the angle of the motion.
+  // Speed along the vehicle and the angle of the motion.
   Vector3 forward = m_transform->forward();
   Vector3 velocity = rb->velocity();
   if (Rigidbody* ref = m_referenceBody.Get()) velocity -= ref->GetPointVelocity(rb->worldCenterOfMass());
   m_speed = Vector3::Dot(velocity, forward);
   m_speedAngle = Vector3::Angle(forward, velocity) * Mathf::Sign(Vector3::Dot(velocity, m_transform->right()));
 
-  // 6.
+  // The load each wheel would carry on level ground, for the extended tyre data.
   float gravity = Physics::gravity.Magnitude();
   if (computeExtendedTireData)
     m_nominalDownforce = m_wheelData.empty() ? 0.0f : rb->mass() * gravity / static_cast<float>(m_wheelData.size());
 
-  // 7.
+  // Count the wheels' ground bodies afresh; steer now when the wheels move in this step.
   m_referenceCandidateCount = 0;
   m_referenceCandidate.Reset();
   bool stepVisuals = wheelUpdateRate == UpdateRate::OnFixedUpdate && wheelPositionMode == PositionMode::Fast;
   if (stepVisuals) ComputeSteerAngle();
 
-  // 8. Each wheel.
+  // Each wheel: suspension, local frame, ground, tyre forces, sleep and visuals.
   m_groundedWheels = 0;
   for (WheelData& wd : m_wheelData) {
     if (!wd.collider) continue;
@@ -262,10 +262,10 @@ void VehicleController::FixedUpdate() {
     if (computeExtendedTireData) ComputeExtendedTireData(wd);
   }
 
-  // 9.
+  // Drag and downforce on the body.
   ApplyAerodynamics();
 
-  // 10.
+  // Report the step's impacts.
   if (processContacts) HandleImpacts();
 }
 
@@ -390,17 +390,17 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
   if (!(radius > 0.0f)) radius = 0.5f;
   Vector2 v = wd.localVelocity;
 
-  // 1. Drive.
+  // Drive.
   float driveInput = wheel.drive ? m_throttleInput : 0.0f;
   float maxSlip = maxDriveSlip;
   if (Mathf::Sign(driveInput) != Mathf::Sign(v.y)) maxSlip -= v.y * Mathf::Sign(driveInput);
 
-  // 2. Brake.
+  // Brake.
   BrakeValues brake = ComputeBrakeValues(wheel, v.y);
   float brakeSlip = brake.slip;
   float brakeRatio = brake.ratio;
 
-  // 3-4. One demand: positive drives, negative brakes (rolling resistance brakes a little).
+  // One demand: positive drives, negative brakes (rolling resistance brakes a little).
   float demand = std::fabs(driveInput) * (1.0f + rollingResistance) - rollingResistance -
                  brake.input * (1.0f - rollingResistance);
   wd.isBraking = demand < 0.0f;
@@ -416,26 +416,26 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
 
   float wheelSlip = 0.0f;
   if (!wd.grounded) {
-    // 5.
+    // In the air: no slip and no force.
     wd.tireSlip = wd.tireForce = wd.dragForce = Vector2{};
   } else {
-    // 6. Assists.
+    // Assists.
     if (tractionControl) maxSlip = Mathf::Lerp(maxSlip, 0.1f, tractionControlRatio);
     if (brakeAssist && m_brakeInput > m_handbrakeInput) {
       brakeSlip = Mathf::Lerp(brakeSlip, 0.1f, brakeAssistRatio);
       brakeRatio = Mathf::Lerp(brakeRatio, brakeRatio * 0.1f, brakeAssistRatio);
     }
 
-    // 7. Slip of the contact against the tyre's surface.
+    // Slip of the contact against the tyre's surface.
     wd.tireSlip.x = v.x;
     wd.tireSlip.y = v.y - wd.angularVelocity * radius;
 
-    // 8. Grip.
+    // Grip.
     float grip = wd.groundMaterial ? wd.groundMaterial->grip : defaultGroundGrip;
     float drag = wd.groundMaterial ? wd.groundMaterial->drag : defaultGroundDrag;
     float fMax = grip * TireMath::Balanced(tireFriction, tireFrictionBalance, wd.positionRatio) * wd.downforce;
 
-    // 9. The longitudinal slip this demand needs at least.
+    // The longitudinal slip this demand needs at least.
     float sideways = std::fabs(F * wd.tireSlip.x);
     float share = fMax > 0.0f ? sideways / fMax : (sideways > 0.0f ? Mathf::Infinity : 0.0f);
     float demandedSlip;
@@ -447,7 +447,7 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
     }
     if (std::fabs(wd.tireSlip.y) < demandedSlip) wd.tireSlip.y = demandedSlip * Mathf::Sign(wd.tireSlip.y);
 
-    // 10. The grip divides along the slip; each force is what holds the contact, within it.
+    // The grip divides along the slip; each force is what holds the contact, within it.
     Vector2 dir = wd.tireSlip.Normalized();
     wd.rawTireForce = Vector2(std::fabs(-fMax * dir.x), std::fabs(-fMax * dir.y));
     wd.tireForce.x = Mathf::Clamp(wd.localRigForce.x, -wd.rawTireForce.x, wd.rawTireForce.x);
@@ -459,7 +459,7 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
     }
     wd.dragForce = v * (-0.001f * drag * fMax * v.Magnitude());
 
-    // 11. What the tyre could not pass on spins the wheel up (or locks it).
+    // What the tyre could not pass on spins the wheel up (or locks it).
     float toMaxSlip = wd.isBraking ? brakeForceToMaxSlip : driveForceToMaxSlip;
     float excess = std::fabs(F) - std::fabs(wd.tireForce.y);
     float ratio = toMaxSlip > 0.0f ? Mathf::Clamp01(excess / toMaxSlip) : (excess > 0.0f ? 1.0f : 0.0f);
@@ -467,7 +467,7 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
     else wheelSlip = maxSlip * ratio * Mathf::Sign(F);
   }
 
-  // 12.
+  // The wheel turns with the ground plus its own slip.
   wd.angularVelocity = (wheelSlip + v.y) / radius;
 }
 

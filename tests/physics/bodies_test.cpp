@@ -62,7 +62,7 @@ GameObject* FreeBox(const char* name, const Vector3& pos, float mass) {
   return go;
 }
 
-TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
+TEST_F(PhysicsTest, ForceModesScaleByMassAndStepOrNot) {
   struct Case {
     ForceMode mode;
     float expected;  // m/s after one step of a 2 kg body pushed with 10
