@@ -1,5 +1,6 @@
 // furrow: the farming game. Reads the command line, opens the data folder and the settings
 // store, sets up the engine (windowed or headless), loads the first scene and runs the loop.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "engine/platform/port.h"
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/scene_loader.h"
+#include "engine/ui/rect_transform.h"
 #include "game/flow/game_manager.h"
 #include "game/platform/ad_overlay.h"
 #include "game/platform/ad_service.h"
@@ -51,6 +53,25 @@ std::string ContentDir() {
 std::string Outcome(const GameManager& gm) {
   if (gm.isLevelFailed) return "failed";
   return gm.isLevelComplete ? "completed" : "playing";
+}
+
+// Where the controls a page test touches are: centre and size as fractions of the screen from
+// its top left, for those shown now.
+nlohmann::ordered_json ControlsOnScreen() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  const float w = static_cast<float>(std::max(1, Input::ScreenWidth()));
+  const float h = static_cast<float>(std::max(1, Input::ScreenHeight()));
+  for (const char* name : {"DescOK", "Accelerator", "SteeringWheel"}) {
+    GameObject* o = GameObject::Find(name);
+    RectTransform* rt = o && o->activeInHierarchy() ? o->GetComponent<RectTransform>() : nullptr;
+    if (!rt) continue;
+    auto c = rt->ScreenCorners();  // bottom-left, top-left, top-right, bottom-right; y up
+    float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+    out[name] = {{"x", (x0 + x1) * 0.5f / w}, {"y", 1.0f - (y0 + y1) * 0.5f / h}, {"w", (x1 - x0) / w},
+                 {"h", (y1 - y0) / h}};
+  }
+  return out;
 }
 
 // One run of the game, from the opened settings store to the report. It lives on the heap
@@ -166,12 +187,15 @@ class Session {
       extra["checkpoint"] = gm->CheckpointsReached();
       extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
       // Where the player's vehicle is (scripted runs compare it); the page's tests also
-      // read whether the briefing is up.
+      // read whether the briefing is up and where the controls they touch are.
       if (GameObject* player = gm->PlayerObject()) {
         Vector3 p = player->transform()->position();
         extra["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
       }
-      if (port::kBrowser) extra["briefing"] = gm->isLevelDescription;
+      if (port::kBrowser) {
+        extra["briefing"] = gm->isLevelDescription;
+        extra["controls"] = ControlsOnScreen();
+      }
     }
     if (opt.bot) extra["bot"] = bot.Report();
     return MakeReport(facts, store, extra);

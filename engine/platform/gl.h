@@ -4,6 +4,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
+// OpenGL ES has only the float form of the depth clear value.
+inline void glClearDepth(double depth) { glClearDepthf(static_cast<GLfloat>(depth)); }
 #else
 #include <epoxy/gl.h>
 #endif

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
 #endif
@@ -270,7 +271,10 @@ BoundCall BindPersistentCall(GameObject* go, const std::string& targetId, const 
       throw LoadError(where + ".arg: " + info->name + "." + method + " takes an argument scene data cannot give");
     if (arg.is_null() && !m->argKind.empty() && !dynamicArg)
       throw LoadError(where + ".arg: " + info->name + "." + method + " needs an argument (" + m->argKind + ")");
-    if (arg.is_null() && dynamicArg && !m->argKind.empty() && *m->argType != *dynamicArg)
+    // Types compare by name: the browser's library gives a pointer to a class that one file
+    // sees incomplete a type_info of its own.
+    if (arg.is_null() && dynamicArg && !m->argKind.empty() &&
+        std::strcmp(m->argType->name(), dynamicArg->name()) != 0)
       throw LoadError(where + ".method: " + info->name + "." + method + " takes another kind of value than the event gives");
     BoundCall b;
     b.target = Ref<Object>(c.get());
