@@ -40,6 +40,8 @@ int FieldsManager::TileCount(int i) const {
 }
 
 bool FieldsManager::Count(std::vector<int>& counts, int i) {
+  // Fields listed after the manager woke get their counters now.
+  if (counts.size() < ActiveFields.size()) counts.resize(ActiveFields.size(), 0);
   if (i < 0 || i >= static_cast<int>(counts.size())) return false;
   int& c = counts[static_cast<size_t>(i)];
   int n = TileCount(i);
@@ -59,6 +61,7 @@ bool FieldsManager::isSprayed(int i) { return Count(incrs4, i); }
 bool FieldsManager::isHarvested(int i) { return Count(incrs3, i); }
 
 void FieldsManager::isSeeded(int i) {
+  if (incrs2.size() < ActiveFields.size()) incrs2.resize(ActiveFields.size(), 0);
   if (i < 0 || i >= static_cast<int>(incrs2.size())) return;
   int& c = incrs2[static_cast<size_t>(i)];
   int n = TileCount(i);

@@ -59,11 +59,13 @@ void vx_Trailler::TraillerFixedUpdate() {
 }
 
 namespace {
-// How far the wheel hangs out of its travel: 0 fully compressed, 1 fully extended.
+// How far the wheel hangs out of its travel: 0 fully compressed, 1 fully extended. The hit is
+// measured from the suspension mount (steered, not spun): measured from the spinning wheel
+// the height of the ground would swing with the wheel's turn.
 float Travel(vx_WheelCollider* wc) {
   WheelGroundHit hit;
   if (!wc->GetGroundHit(hit)) return 1.0f;
-  Vector3 local = wc->transform()->InverseTransformPoint(hit.Point);
+  Vector3 local = wc->m_dummyWheel()->InverseTransformPoint(hit.Point);
   return (-local.y - wc->WheelRadius()) / wc->SuspensionDistance();
 }
 }  // namespace
