@@ -183,9 +183,10 @@ void FixedAttach::Attach() {
   AttachmentPoint* vehicle = Entry(point, 1);
   if (!vehicle || !vehicle->attamentPoint) return;  // a vehicle needs both points to hitch
   Transform* mount = vehicle->attamentPoint.Get();
+  // Turned first, then moved: the eye ends on the mount whatever the implement's heading was.
+  transform()->set_eulerAngles(Vector3(0, mount->eulerAngles().y + 180.0f, 0));
   if (Transform* eye = attachmentPoint.Get())
     transform()->set_position(transform()->position() - (eye->position() - mount->position()));
-  transform()->set_eulerAngles(Vector3(0, mount->eulerAngles().y + 180.0f, 0));
   transform()->SetParent(mount, true);
   // The body goes at the end of the frame; until then it rides along, kinematic.
   if (auto* rb = GetComponent<Rigidbody>()) {
