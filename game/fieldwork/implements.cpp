@@ -36,7 +36,7 @@ void SetAnimatorTask(Component* self, bool isTask) {
 
 void vx_Cultivator::Start() {
   TaskDelegate = Bind<bool()>(this, &vx_Cultivator::Task);
-  Invoke("SetCollider", 2.0f);
+  Invoke([this] { SetCollider(); }, 2.0f);
   Show(skider2, isTask);
   Show(skider, isTask);
 }
@@ -129,7 +129,7 @@ void vx_SprayMachine::OnTriggerEnter(Collider* other) {
 
 void DiskCultivator::JointStart() {
   TaskDelgate = Bind<bool()>(this, &DiskCultivator::Task);
-  Invoke("ActiveCollider", 2.0f);
+  Invoke([this] { ActiveCollider(); }, 2.0f);
   SetStartPainter(false);
 }
 
