@@ -172,7 +172,7 @@ TEST_F(Hitching, AStalledPullGetsANudgeAboutEverySecondOnlyWithThrottle) {
     Run(0.1f);
     cart->OthervehicleAttachmentPoint = AttachmentPoint::Collect(huk);
     cart->Attach();
-    vehicle->throttle = throttle;
+    vehicle->set_throttleInput(throttle);
     Run(3.5f);
     if (throttle > 0) {
       EXPECT_GE(cart->nudges, 2) << "a stall of 3.5 s";

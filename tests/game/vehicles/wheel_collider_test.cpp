@@ -220,8 +220,8 @@ TEST_F(Towed, TheTowingVehicleDrivesAndBrakesTheWheels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tower->v = c.speed;
-    tower->throttle = c.throttle;
-    tower->brake = c.brake;
+    tower->set_throttleInput(c.throttle);
+    tower->set_brakeInput(c.brake);
     wheels[0]->set_RPM(50);
     trailer->TraillerFixedUpdate();
     EXPECT_FLOAT_EQ(wheels[0]->MotorTorque(), c.motor);
