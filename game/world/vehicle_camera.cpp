@@ -92,8 +92,11 @@ Vector3 vx_VehicleCamera::ClearOfObstacles(const Vector3& wanted) const {
   if (!(length > 0.01f)) return wanted;
   Vector3 dir = d / length;
   for (const RaycastHit& hit : Physics::RaycastAll(focus, dir, length + obstacleMargin)) {
+    // Only the fixed world (trees, buildings, walls) pulls the camera in: not the vehicle, nor
+    // anything that moves, such as an implement hitched behind it.
+    if (hit.rigidbody) continue;
     Transform* h = hit.transform();
-    if (h && (h == t || h->IsChildOf(t))) continue;  // the vehicle itself
+    if (h && (h == t || h->IsChildOf(t))) continue;
     float clear = Mathf::Max(hit.distance - obstacleMargin, 0.5f);
     return clear < length ? focus + dir * clear : wanted;
   }

@@ -51,8 +51,8 @@ class vx_VehicleCamera : public Behaviour {
   // Free look: the axes "Horizontal1" and "Vertical1" turn and raise the view. Off unless a
   // scene switches it on.
   bool freeLook = false;
-  // A tree or a building between the vehicle and the camera pulls the camera in front of it,
-  // this far clear of it, so the vehicle stays in sight.
+  // A tree or a building (anything fixed) between the vehicle and the camera pulls the camera
+  // in front of it, this far clear of it, so the vehicle stays in sight.
   float obstacleMargin = 0.4f;
   float focusHeight = 1.5f;  // the point of the vehicle the camera keeps in sight, above its origin
 

@@ -190,3 +190,22 @@ TEST_F(LevelOne, TheFarmHasAnEdgeAndAFallenTractorComesBackToTheRoad) {
   EXPECT_NEAR(p.z, -52, 3.0f);
   EXPECT_LT(p.x, 60.0f);
 }
+
+// The pond's water is a disc of 13 m radius: nose up to it on the grass and the level goes on;
+// nose into it and the level is lost.
+TEST_F(LevelOne, ThePondFailsTheLevelOnlyInItsWater) {
+  gm->OnClickOK();
+  Frames(2);
+  const Vector3 pond{-52, 0, -46};
+  struct Case {
+    float distance, heading;
+    bool fails;
+  } cases[] = {{16.5f, 45, false}, {15.5f, 135, false}, {16.0f, 0, false}, {13.5f, 90, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    Place(pond + Quaternion::Euler(0, c.heading, 0) * Vector3::forward() * c.distance + Vector3{0, 0.1f, 0},
+          Quaternion::Euler(0, c.heading + 180, 0));  // facing the water
+    Frames(10);
+    EXPECT_EQ(gm->isLevelFailed, c.fails);
+  }
+}

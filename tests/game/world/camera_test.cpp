@@ -161,7 +161,8 @@ TEST_F(CameraTest, MissingPiecesAreTolerated) {
 }
 
 // A wall between the car and where the camera would stand pulls the camera in front of it;
-// the car's own body never does, and with the wall gone the camera goes back out.
+// the car's own body and a trailer behind it never do, and with the wall gone the camera
+// goes back out.
 TEST(CameraObstacles, AWallBehindTheCarPullsTheCameraInFrontOfIt) {
   Engine engine;
   PhysicsWorld world;
@@ -178,6 +179,10 @@ TEST(CameraObstacles, AWallBehindTheCarPullsTheCameraInFrontOfIt) {
   auto* wall = new GameObject("wall");
   wall->transform()->set_position({0, 2, -5});
   wall->AddComponent<BoxCollider>()->set_size({20, 6, 1});
+  auto* trailer = new GameObject("trailer");  // moving things never pull the camera in
+  trailer->transform()->set_position({0, 1, -3});
+  trailer->AddComponent<Rigidbody>()->set_isKinematic(true);
+  trailer->AddComponent<BoxCollider>()->set_size({2, 2, 2});
   for (int i = 0; i < 20; ++i) engine.Frame(0.02f);
   Vector3 at = rigObj->transform()->position();
   EXPECT_GT(at.z, -4.5f) << "in front of the wall";
