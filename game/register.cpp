@@ -24,6 +24,7 @@
 #include "game/platform/metrion_script.h"
 #include "game/persistence/picture_store.h"
 #include "game/platform/privacy_policy.h"
+#include "game/platform/platform_only.h"
 #include "game/platform/promova_controller.h"
 #include "game/platform/sound_bank.h"
 #include "game/vehicles/engine_sound.h"
@@ -66,6 +67,7 @@ void RegisterPlatformTypes() {
     f.Method("ShowRewardedAd", &PromovaController::ShowRewardedAd);
   });
   Reflect::Component<MetrionScript>("MetrionScript", [](auto&) {});
+  Reflect::Component<PlatformOnly>("PlatformOnly", [](auto& f) { f.Field("desktop", &PlatformOnly::desktop); });
   Reflect::Component<PrivacyPolicy>("PrivacyPolicy", [](auto& f) { f.Method("OnClickAccept", &PrivacyPolicy::OnClickAccept); });
   Reflect::Component<data>("data", [](auto& f) {
     f.Field("ImageUrl", &data::ImageUrl);
@@ -78,6 +80,7 @@ void RegisterWorldTypes() {
   Reflect::Component<DirectionalArrow>("DirectionalArrow", [](auto& f) {
     f.Field("target", &DirectionalArrow::target);
     f.Field("animator", &DirectionalArrow::animator);
+    f.Field("hideWithin", &DirectionalArrow::hideWithin);
   });
   Reflect::Component<Arrow>("Arrow", [](auto& f) { f.Field("target", &Arrow::target); });
   RegisterPlacementTypes();

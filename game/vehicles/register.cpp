@@ -5,6 +5,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_types.h"
 #include "engine/render/skid_marks.h"
+#include "game/vehicles/fuel_gauge.h"
 #include "game/vehicles/fuel_system.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
@@ -104,6 +105,11 @@ void RegisterVehicleTypes() {
     f.Method("SoundHorn", &TractorController::SoundHorn);
   });
 
+  Reflect::Component<FuelGauge>("FuelGauge", [](auto& f) {
+    f.Field("fill", &FuelGauge::fill);
+    f.Field("tank", &FuelGauge::tank);
+    f.Field("lowFraction", &FuelGauge::lowFraction);
+  });
   Reflect::Component<VehicleRecovery>("VehicleRecovery", [](auto& f) {
     f.Field("sideTiltDegrees", &VehicleRecovery::sideTiltDegrees);
     f.Field("rightAfterSeconds", &VehicleRecovery::rightAfterSeconds);

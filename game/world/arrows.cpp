@@ -15,7 +15,17 @@ void DirectionalArrow::SetTarget(Transform* _target, bool _isAnimate) {
 }
 
 void DirectionalArrow::Update() {
-  if (Transform* t = target.Get()) transform()->LookAt(t->position(), Vector3::up());
+  Transform* t = target.Get();
+  if (!t) return;
+  transform()->LookAt(t->position(), Vector3::up());
+  bool near = false;
+  Vector3 at = t->position();
+  for (GameObject* v : GameObject::FindGameObjectsWithTag("Vehicle")) {
+    Vector3 p = v->transform()->position();
+    near = near || Vector3::Distance({p.x, 0, p.z}, {at.x, 0, at.z}) < hideWithin;
+  }
+  if (Behaviour* anim = animator.Get())
+    if (anim->gameObject()->activeSelf() == near) anim->gameObject()->SetActive(!near);
 }
 
 void Arrow::Update() {

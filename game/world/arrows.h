@@ -11,6 +11,9 @@ class DirectionalArrow : public Singleton<DirectionalArrow> {
  public:
   Ref<Transform> target;
   Ref<Behaviour> animator;  // the arrow's bobbing, on while a target is animated
+  // A vehicle (tag "Vehicle") this close to the target, seen from above, has found it: the
+  // arrow's model (the animator's object) hides, so it never stands through the cab.
+  float hideWithin = 7;
   static void SetTarget(Transform* _target, bool _isAnimate);
   void Update() override;
 };

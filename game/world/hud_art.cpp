@@ -74,6 +74,30 @@ std::shared_ptr<Texture2D> SteeringWheel(int size) {
   return t;
 }
 
+std::shared_ptr<Texture2D> ArrowIcon(int size) {
+  auto t = std::make_shared<Texture2D>(size, size, Color::clear());
+  float s = static_cast<float>(size);
+  // Head: a triangle over the top half; stem: a bar below it. Each pixel is 4x4 samples.
+  auto inside = [s](float x, float y) {
+    float u = x / s, v = y / s;
+    if (v >= 0.46f && v <= 0.92f) {
+      float half = 0.4f * (0.92f - v) / 0.46f;
+      if (std::fabs(u - 0.5f) <= half) return true;
+    }
+    return v >= 0.1f && v < 0.47f && std::fabs(u - 0.5f) <= 0.14f;
+  };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4) ? 1 : 0;
+      t->SetPixel(x, y, {1, 1, 1, hits / 16.0f});
+    }
+  t->wrapMode = WrapMode::Clamp;
+  t->Apply();
+  return t;
+}
+
 void Register() {
   auto panel = RoundedPanel();
   RenderAssets::AddTexture("RoundedPanel", panel);
@@ -91,6 +115,13 @@ void Register() {
   ws->rect = {0, 0, 256, 256};
   ws->name = "SteeringWheel";
   RenderAssets::AddSprite("SteeringWheel", ws);
+
+  auto arrow = ArrowIcon();
+  auto as = std::make_shared<Sprite>();
+  as->texture = arrow;
+  as->rect = {0, 0, 128, 128};
+  as->name = "ArrowIcon";
+  RenderAssets::AddSprite("ArrowIcon", as);
 
   auto dot = RoundedPanel(128, 63);
   auto ds = std::make_shared<Sprite>();

@@ -1,5 +1,6 @@
 // The interface's drawn shapes, made in code: a rounded panel for 9-slicing, a steering
-// wheel and a dot, registered by name ("RoundedPanel", "SteeringWheel", "Dot").
+// wheel, an arrow and a dot, registered by name ("RoundedPanel", "SteeringWheel", "ArrowIcon",
+// "Dot").
 #pragma once
 
 #include <memory>
@@ -11,6 +12,8 @@ namespace furrow {
 namespace HudArt {
 std::shared_ptr<Texture2D> RoundedPanel(int size = 64, float radius = 20);
 std::shared_ptr<Texture2D> SteeringWheel(int size = 256);
+// A white arrow pointing up (the PAD buttons turn it to their direction).
+std::shared_ptr<Texture2D> ArrowIcon(int size = 128);
 void Register();
 }  // namespace HudArt
 

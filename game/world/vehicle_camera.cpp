@@ -50,7 +50,7 @@ void vx_VehicleCamera::ChangeCameraView() {
   Vector3 pos = Behind(t->position(), yaw, distance);
   pos.y = t->position().y + height;
   rig->set_position(pos);
-  rig->LookAt(t);
+  rig->LookAt(t->position() + Vector3::up() * focusHeight, Vector3::up());
 
   if (view.isChild) rig->SetParent(t, true);
   else rig->SetParent(nullptr, true);
@@ -124,7 +124,7 @@ void vx_VehicleCamera::SmoothCamera(float dt) {
   Vector3 pos = Behind(t->position(), yaw, distance);
   pos.y = y;
   rig->set_position(ClearOfObstacles(pos));
-  rig->LookAt(t);
+  rig->LookAt(t->position() + Vector3::up() * focusHeight, Vector3::up());
 }
 
 void vx_VehicleCamera::RotataAround(float dt) {
@@ -144,7 +144,7 @@ void vx_VehicleCamera::FreeLookStep() {
   Vector3 pos = Behind(t->position(), t->eulerAngles().y + tempRotation, distance);
   pos.y = t->position().y + tempheight;
   rig->set_position(ClearOfObstacles(pos));
-  rig->LookAt(t);
+  rig->LookAt(t->position() + Vector3::up() * focusHeight, Vector3::up());
 }
 
 void RegisterVehicleCameraTypes() {

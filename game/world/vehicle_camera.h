@@ -54,7 +54,10 @@ class vx_VehicleCamera : public Behaviour {
   // A tree or a building (anything fixed) between the vehicle and the camera pulls the camera
   // in front of it, this far clear of it, so the vehicle stays in sight.
   float obstacleMargin = 0.4f;
-  float focusHeight = 1.5f;  // the point of the vehicle the camera keeps in sight, above its origin
+  // The point of the vehicle the camera looks at and keeps in sight, this far above its
+  // origin: the view then tips down less, so the far farm (and the next marker) sits below
+  // the buttons along the top of the screen instead of under them.
+  float focusHeight = 1.5f;
 
   // Follows a new vehicle, starting at its second view when it has more than one.
   void changeTarget(Transform* Traget);

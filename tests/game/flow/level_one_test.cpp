@@ -209,3 +209,16 @@ TEST_F(LevelOne, ThePondFailsTheLevelOnlyInItsWater) {
     EXPECT_EQ(gm->isLevelFailed, c.fails);
   }
 }
+
+// Until trailers, loading and the harvester arrive, a level whose checkpoints bring no
+// machine asks only for driving, and its text says so.
+TEST_F(LevelOne, TaskTextsAskOnlyForWhatTheLevelHas) {
+  for (const LevelProperty& lp : gm->levelProperties) {
+    SCOPED_TRACE(lp.LevelDiscription);
+    bool bringsAMachine = false;
+    for (const CheckPoint& cp : *lp.CheckPoints) bringsAMachine = bringsAMachine || cp.VehicleID != 0;
+    if (bringsAMachine) continue;
+    for (const char* promise : {"trailer", "load", "harvest", "Bring it in"})
+      EXPECT_EQ(lp.LevelDiscription.find(promise), std::string::npos) << promise;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include "game/platform/ad_service.h"
 #include "game/platform/chronel_handler.h"
+#include "game/platform/platform_only.h"
 #include "game/platform/promova_controller.h"
 
 using namespace furrow;
@@ -110,4 +111,22 @@ TEST_F(Glue, ANewInterstitialRequestLeavesTheShownOneOnScreenAndHidingDropsTheBa
   EXPECT_EQ(ads->bannerView, nullptr);
   ads->ShowBannerAd();  // nothing to show: nothing happens
   Ads::SetPresenter({});
+}
+
+TEST_F(Glue, DesktopOnlyThingsStayOffPhones) {
+  for (bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    if (phone) Ads::UseSimulatedPhone();
+    else Ads::UseDesktop();
+    auto* hint = new GameObject("hint");
+    hint->SetActive(false);
+    hint->AddComponent<PlatformOnly>()->desktop = true;
+    auto* phoneOnly = new GameObject("phone only");
+    phoneOnly->SetActive(false);
+    phoneOnly->AddComponent<PlatformOnly>()->desktop = false;
+    hint->SetActive(true);
+    phoneOnly->SetActive(true);
+    EXPECT_EQ(hint->activeSelf(), !phone);
+    EXPECT_EQ(phoneOnly->activeSelf(), phone);
+  }
 }

@@ -4,6 +4,8 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_components.h"
 #include "game/platform/sound_bank.h"
+#include "engine/ui/image.h"
+#include "game/vehicles/fuel_gauge.h"
 #include "game/vehicles/fuel_system.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
@@ -117,4 +119,22 @@ TEST_F(Tank, LiftButtonTogglesTheHitch) {
   machine->LiftingCultivator();
   EXPECT_FALSE(machine->isLift);
   EXPECT_FALSE(anim->GetBool("LiftUp")) << "two presses put it back down";
+}
+
+TEST_F(Tank, TheGaugeShowsHowFullTheTankIsAndTurnsRedWhenLow) {
+  AddTank(100);
+  auto* bar = (new GameObject("gauge fill"))->AddComponent<Image>();
+  auto* gauge = (new GameObject("gauge"))->AddComponent<FuelGauge>();
+  gauge->fill = Ref<Image>(bar);
+  struct Case {
+    float fuel;
+    bool red;
+  } cases[] = {{100, false}, {50, false}, {20, true}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fuel);
+    fuel->startFuel = c.fuel;
+    engine.Frame(0.02f);
+    EXPECT_NEAR(bar->fillAmount, c.fuel / 100, 0.01f);
+    EXPECT_EQ(bar->color == FuelGauge::ColourFor(0, gauge->lowFraction), c.red);
+  }
 }
