@@ -297,7 +297,19 @@ void GameManager::ShowLevelDescription() { SetActivePanel(false, false, true, fa
 
 void GameManager::TimeScale(float value) { Time::set_timeScale(value); }
 
-void GameManager::LoadLevelAsync(const std::string& LevelName) { ALLOperation = SceneManager::LoadSceneAsync(LevelName); }
+void GameManager::LoadLevelAsync(const std::string& LevelName) {
+  ALLOperation = SceneManager::LoadSceneAsync(LevelName);
+  // Every way out of a level goes through the loading panel, its bar following the load.
+  showLoading();
+  StartCoroutine(ShowLoadProgress(ALLOperation));
+}
+
+Routine GameManager::ShowLoadProgress(std::shared_ptr<AsyncOperation> op) {
+  while (op && !op->isDone() && !op->failed()) {
+    if (Image* bar = loadingBar.Get()) bar->fillAmount = op->progress();
+    co_await NextFrame();
+  }
+}
 
 void GameManager::ExtraFunctions(int lvl) {
   const char* fieldOp = nullptr;

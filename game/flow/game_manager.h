@@ -75,6 +75,8 @@ class GameManager : public Behaviour, public ILevelControls {
   bool isLevelDescription = false;
   bool isLevelComplete = false;
   std::shared_ptr<AsyncOperation> ALLOperation;
+  // The loading panel's fill bar, fed by the scene load (may be absent).
+  Ref<Image> loadingBar;
   CommonDelgate AttachmentDelegate, BackDelegate, AIControllerDelegate, seedChangerDelegate, fuelDelegate,
       hornDelegate, storageAmountDelegate, SaveDataDelegate;
   boolReturnDelatage taskCheckDelegate;
@@ -184,6 +186,7 @@ class GameManager : public Behaviour, public ILevelControls {
   Routine Countdown(float delay);
   Routine FinishCheck();
   Routine DelayedCheckEnergy();
+  Routine ShowLoadProgress(std::shared_ptr<AsyncOperation> op);
   void PlayClick();
   void SetFailReason(const std::string& why);
 

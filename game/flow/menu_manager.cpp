@@ -42,6 +42,9 @@ void MenuManager::OnApplicationQuit() {
 void MenuManager::Start() {
   Time::set_timeScale(1);
   SettingsStore& s = Settings();
+  // A new player has level 1 open, as the level selection would store on its first showing.
+  if (!s.HasKey("CurrentLevel")) s.SetInt("CurrentLevel", 1);
+  if (!s.HasKey("UnlockLevel")) s.SetInt("UnlockLevel", 1);
   if (!s.HasKey("isLevelSelection")) s.SetInt("isLevelSelection", 0);
   if (s.GetInt("isLevelSelection") == 1) {
     ShowLevelSelection();

@@ -102,6 +102,7 @@ void RegisterFlowTypes() {
     f.Field("levelCompletePanel", &GameManager::levelCompletePanel);
     f.Field("levelFailedPanel", &GameManager::levelFailedPanel);
     f.Field("loadingPanel", &GameManager::loadingPanel);
+    f.Field("loadingBar", &GameManager::loadingBar);
     f.Field("Notificationpanel", &GameManager::Notificationpanel);
     f.Field("BackGroundPanel", &GameManager::BackGroundPanel);
     f.Field("Controls", &GameManager::Controls);

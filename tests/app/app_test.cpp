@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -316,4 +318,49 @@ TEST(GameBinary, FixedStepWindowedRunMatchesTheHeadlessRun) {
   std::printf("headless end %s, windowed end %s\n", h.dump().c_str(), w.dump().c_str());
   EXPECT_GT(std::fabs(h["z"].get<float>()), 5.0f) << "the script drove somewhere";
   for (const char* k : {"x", "y", "z"}) EXPECT_NEAR(w[k].get<float>(), h[k].get<float>(), 0.01f) << k;
+}
+
+// Minutes from a stored "MM/dd/yyyy HH:mm:ss" local time until now.
+static double MinutesSince(const std::string& text) {
+  std::tm t{};
+  if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &t.tm_mon, &t.tm_mday, &t.tm_year, &t.tm_hour, &t.tm_min,
+                  &t.tm_sec) != 6)
+    return -1e9;
+  t.tm_mon -= 1;
+  t.tm_year -= 1900;
+  t.tm_isdst = -1;
+  return std::difftime(std::time(nullptr), std::mktime(&t)) / 60.0;
+}
+
+TEST(GameBinary, TheMenuEndToEndKeepsEverythingItDid) {
+  std::string dir = TempDir("menu");
+  std::string report = dir + "/r.json";
+  std::string script = std::string(FURROW_TEST_DIR) + "/menu_walk.txt";
+  ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --frames 1200 --input-script " + script + " --report " + report,
+                    dir + "/log"),
+            0)
+      << ReadFile(dir + "/log");
+  auto j = nlohmann::json::parse(ReadFile(report));
+  auto s = j["settings"];
+  EXPECT_EQ(j["scene"], "Menu") << "the game starts at the menu and came back to it";
+  EXPECT_EQ(j["errors"], 0);
+  EXPECT_EQ(s["Privacy"], 1) << "the notice was accepted";
+  EXPECT_EQ(s["Catagory0ElementLock1"], 1) << "Lake Blue bought";
+  EXPECT_EQ(s["SelectedPlayer0"], 1) << "and chosen";
+  std::string events = ReadFile(dir + "/data/events.jsonl");
+  for (const char* e : {"\"LOADING_SCENE_SCREEN_ENTER\"", "\"GAME_SCENE_SCREEN_ENTER\"", "\"GAME_SCENE_SCREEN_EXIT\""})
+    EXPECT_NE(events.find(e), std::string::npos) << e;
+  EXPECT_NE(events.rfind("\"MENU_SCENE_SCREEN_ENTER\""), events.find("\"MENU_SCENE_SCREEN_ENTER\"")) << "back at the menu";
+  // One level started from the menu: nine units left, the meter stands at zero 9 x 30 minutes ago.
+  EXPECT_NEAR(MinutesSince(s["date"].get<std::string>()), 270, 2);
+  // The wheel was used (its offer waits an hour) and its prize landed in a counter.
+  ASSERT_TRUE(s.contains("SavedTimeForSpinWheel"));
+  EXPECT_NEAR(MinutesSince(s["SavedTimeForSpinWheel"].get<std::string>()), -60, 2);
+  int cash = s["TotalCash"].get<int>();
+  int won = (cash - (1000 - 300 - 50 + 50)) + s["totalGem1"].get<int>() + s["totalLife"].get<int>() +
+            s["totalEnergy"].get<int>();
+  EXPECT_GT(won, 0) << "cash " << cash;
+  // The first day's prize of 50 was claimed.
+  EXPECT_EQ(s["DailyRewardDay"], 1);
+  EXPECT_TRUE(s.contains("DailyRewardLastClaim"));
 }
