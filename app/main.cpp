@@ -32,7 +32,8 @@ namespace {
 // Writes changed settings at the end of every frame that changed one, on pause and on quit.
 class SettingsFlusher : public Subsystem {
  public:
-  void OnFrameEnd() override {
+  SettingsFlusher() : Subsystem(Stage::Storage) {}
+  void RunStage(float) override {
     if (Settings().IsDirty()) Settings().Flush();
   }
   void OnPause(bool paused) override {
@@ -107,6 +108,10 @@ class Session {
     engine->AddSubsystem(&flusher);
     Content::SetRoot(ContentDir());
     runtime = std::make_unique<Runtime>(opt);
+    runtime->afterInput = [this] {
+      script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
+      if (opt.bot) bot.Frame(facts.frames);
+    };
     try {
       Content::LoadProjectSettings();
       if (!runtime->Start(error)) throw LoadError(error);
@@ -150,9 +155,6 @@ class Session {
       last = now;
       if (facts.frames == 0) dt = headlessFrame;
     }
-    runtime->BeginFrame();
-    script.Apply(facts.frames, Input::ScreenWidth(), Input::ScreenHeight());
-    if (opt.bot) bot.Frame(facts.frames);
     e.Frame(dt);
     for (const std::string& shot : script.ScreenshotsAt(facts.frames)) {
       std::string error;

@@ -1,7 +1,5 @@
 #include "app/runtime.h"
 
-#include <chrono>
-
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -17,6 +15,35 @@
 
 namespace furrow {
 
+namespace {
+// The input stage of the frame: the window's events, then keys, touches and gamepads.
+class PlatformInput : public Subsystem {
+ public:
+  PlatformInput() : Subsystem(Stage::Input) {}
+  Window* window = nullptr;
+  std::function<void()>* afterInput = nullptr;
+  void RunStage(float dt) override {
+    Input::BeginFrame();
+    if (window) {
+      window->PollEvents([](const void* e) { Input::HandleSdlEvent(e); });
+      if (Input::GetKeyDown(KeyCode::F11)) window->ToggleFullscreen();
+    }
+    Input::Update(dt);
+    if (afterInput && *afterInput) (*afterInput)();
+  }
+};
+
+// The audio stage: what the frame started is mixed and heard.
+class AudioStage : public Subsystem {
+ public:
+  explicit AudioStage(AudioDevice& device) : Subsystem(Stage::Audio), m_device(device) {}
+  void RunStage(float dt) override { m_device.Update(dt); }
+
+ private:
+  AudioDevice& m_device;
+};
+}  // namespace
+
 struct Runtime::Impl {
   Options options;
   std::unique_ptr<Window> window;
@@ -24,8 +51,9 @@ struct Runtime::Impl {
   std::unique_ptr<PhysicsWorld> physics;
   std::unique_ptr<EventSystem> events;
   std::unique_ptr<AudioDevice> audio;
+  PlatformInput input;
+  std::unique_ptr<AudioStage> audioStage;
   bool started = false;
-  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
   void SetScreen(int w, int h, int ww, int wh) {
     Input::SetScreenSize(w, h, ww, wh);
@@ -73,14 +101,18 @@ bool Runtime::Start(std::string& error) {
   }
   m->renderer->Attach();
 
-  m->events = std::make_unique<EventSystem>();
-  engine.AddSubsystem(m->events.get());
+  m->input.window = m->window.get();
+  m->input.afterInput = &afterInput;
+  engine.AddSubsystem(&m->input);
+  m->events = std::make_unique<EventSystem>();  // joins the engine itself
   EventSystem* ev = m->events.get();
   m->renderer->SetUiCallback([ev]() -> const DrawList2D* { return &ev->BuildDrawList(); });
 
   m->audio = std::make_unique<AudioDevice>(AudioSystem::Main());
   AudioBackend backend = m->audio->Open(o.headless ? AudioMode::Headless : AudioMode::Auto);
   if (!o.headless) Log::Info(std::string("sound: ") + AudioBackendName(backend));
+  m->audioStage = std::make_unique<AudioStage>(*m->audio);
+  engine.AddSubsystem(m->audioStage.get());
   m->started = true;
   return true;
 }
@@ -89,10 +121,13 @@ void Runtime::Stop() {
   if (!m->started) return;
   m->started = false;
   Engine* engine = Engine::Current();
+  if (engine && m->audioStage) engine->RemoveSubsystem(m->audioStage.get());
+  m->audioStage.reset();
   if (m->audio) m->audio->Close();
   m->audio.reset();
-  if (engine && m->events) engine->RemoveSubsystem(m->events.get());
   m->events.reset();
+  if (engine) engine->RemoveSubsystem(&m->input);
+  m->input.window = nullptr;
   if (m->renderer) m->renderer->Detach();
   m->renderer.reset();
   m->physics.reset();
@@ -101,20 +136,6 @@ void Runtime::Stop() {
     m->window->Close();
   }
   m->window.reset();
-}
-
-void Runtime::BeginFrame() {
-  auto now = std::chrono::steady_clock::now();
-  float real = std::chrono::duration<float>(now - m->last).count();
-  m->last = now;
-  Input::BeginFrame();
-  if (m->window) {
-    m->window->PollEvents([](const void* e) { Input::HandleSdlEvent(e); });
-    if (Input::GetKeyDown(KeyCode::F11)) m->window->ToggleFullscreen();
-  }
-  bool fixed = m->options.headless || m->options.fixedStep;
-  Input::Update(fixed ? 1.0f / 60.0f : real);
-  if (m->audio) m->audio->Update(fixed ? 1.0f / 60.0f : real);
 }
 
 bool Runtime::Screenshot(const std::string& path, std::string& error) {

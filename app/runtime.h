@@ -2,6 +2,7 @@
 // physics, set up for a windowed or a headless run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,15 @@ class Runtime {
  public:
   explicit Runtime(const Options& options);
   ~Runtime();
-  // Registers the engine's component types and starts the subsystems. False with a message
-  // when a window was asked for and cannot be had.
+  // Registers every type (RegisterAll) and starts the subsystems, each in its stage of the
+  // frame: input, interface, physics, audio, drawing. False with a message when a window was
+  // asked for and cannot be had.
   bool Start(std::string& error);
   void Stop();
   // The menu, or straight into a level when one was asked for (--level).
   std::string FirstScene() const { return m_level > 0 ? "GamePlay" : "Menu"; }
-  void BeginFrame();  // window events, input (the renderer presents at the frame's end)
+  // Runs in the frame's input stage once the platform's input is read (input scripts).
+  std::function<void()> afterInput;
   bool Screenshot(const std::string& path, std::string& error);
 
  private:

@@ -24,7 +24,7 @@ void Guarded(const char* what, Behaviour* b, F&& f) {
 }
 // Frame lengths are floats; sums of them miss exact deadlines by a few ulps.
 constexpr double kClockSlack = 1e-5;
-constexpr uint32_t kPhaseBits[3] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
+constexpr uint32_t kPhaseBits[kPhaseCount] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
 }  // namespace
 
 namespace detail {
@@ -141,10 +141,18 @@ void Engine::Wake(GameObject* root) {
 void Engine::OnBehaviourEnabled(Behaviour* b) {
   if (b->m_onLists) return;
   b->m_onLists = true;
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < kPhaseCount; ++k)
     if (b->m_hooks & kPhaseBits[k]) {
-      b->m_listIndex[k] = static_cast<int>(m_lists[k].items.size());
-      m_lists[k].items.push_back(b);
+      PhaseList& list = m_lists[k];
+      // Kept in run order: most join behind behaviours of their own order or a lower one.
+      for (auto it = list.items.rbegin(); it != list.items.rend(); ++it)
+        if (*it) {
+          if ((*it)->m_runOrder > b->m_runOrder) list.unsorted = true;
+          break;
+        }
+      b->m_listIndex[k] = static_cast<int>(list.items.size());
+      list.items.push_back(b);
+      if (list.unsorted && list.walking == 0) SortByRunOrder(list, k);
     }
   if (!b->m_started) m_pendingStart.push_back(b->Control());
   Guarded("OnEnable", b, [&] { b->OnEnable(); });
@@ -153,7 +161,7 @@ void Engine::OnBehaviourEnabled(Behaviour* b) {
 void Engine::OnBehaviourDisabled(Behaviour* b) {
   if (!b->m_onLists) return;
   b->m_onLists = false;
-  for (int k = 0; k < 3; ++k) RemoveFromList(k, b);
+  for (int k = 0; k < kPhaseCount; ++k) RemoveFromList(k, b);
   Guarded("OnDisable", b, [&] { b->OnDisable(); });
 }
 
@@ -180,6 +188,14 @@ void Engine::Compact(PhaseList& list, int phase) {
   list.holes = false;
 }
 
+void Engine::SortByRunOrder(PhaseList& list, int phase) {
+  Compact(list, phase);
+  std::stable_sort(list.items.begin(), list.items.end(),
+                   [](const Behaviour* a, const Behaviour* b) { return a->m_runOrder < b->m_runOrder; });
+  for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->m_listIndex[phase] = static_cast<int>(i);
+  list.unsorted = false;
+}
+
 void Engine::RunStarts() {
   for (size_t i = 0; i < m_pendingStart.size(); ++i) {
     auto ctl = m_pendingStart[i].lock();
@@ -192,20 +208,31 @@ void Engine::RunStarts() {
   m_pendingStart.clear();
 }
 
-void Engine::Walk(int phase) {
-  PhaseList& list = m_lists[phase];
+void Engine::Walk(Phase phase, Band band) {
+  int k = static_cast<int>(phase);
+  PhaseList& list = m_lists[k];
+  if (list.unsorted && list.walking == 0) SortByRunOrder(list, k);
   ++list.walking;
   size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list.items[i];
     if (!b || !b->m_started || b->IsDestroying() || b->gameObject()->IsDestroying()) continue;
+    if (band != Band::All && (b->m_runOrder == RunOrder::Input) != (band == Band::Input)) continue;
     switch (phase) {
-      case 0: Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); }); break;
-      case 1: Guarded("Update", b, [&] { b->Update(); }); break;
-      default: Guarded("LateUpdate", b, [&] { b->LateUpdate(); }); break;
+      case Phase::FixedUpdate: Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); }); break;
+      case Phase::Update: Guarded("Update", b, [&] { b->Update(); }); break;
+      case Phase::LateUpdate: Guarded("LateUpdate", b, [&] { b->LateUpdate(); }); break;
     }
   }
-  if (--list.walking == 0) Compact(list, phase);
+  if (--list.walking == 0) {
+    Compact(list, k);
+    if (list.unsorted) SortByRunOrder(list, k);
+  }
+}
+
+void Engine::RunStage(Stage stage, float dt) {
+  for (size_t i = 0; i < m_subsystems.size(); ++i)
+    if (m_subsystems[i]->stage() == stage) m_subsystems[i]->RunStage(dt);
 }
 
 // ---------------------------------------------------------------- routines
@@ -488,32 +515,41 @@ void Engine::Frame(float realDt) {
   if (!std::isfinite(realDt) || realDt < 0.0f) realDt = 0.0f;
   TimeState& t = m_time;
   ++t.frameCount;
-  for (Subsystem* s : m_subsystems) s->OnFrameBegin();
-
   float scaled = std::min(realDt, t.maximumDeltaTime) * t.timeScale;
   t.unscaledDeltaTime = realDt;
   t.unscaledTime += realDt;
   t.deltaTime = scaled;
   double target = t.time + scaled;
 
-  // Physics steps catch the fixed clock up with the game clock.
+  RunStage(Stage::Input, realDt);
+  RunStage(Stage::Interface, realDt);
+
+  // Behaviours. Input components first: what the interface took this frame becomes the
+  // control axes before the physics steps read them.
+  RunStarts();
+  Walk(Phase::Update, Band::Input);
+
+  // Physics steps catch the fixed clock up with the game clock. In each, the wheels cast
+  // their ground rays first, so the behaviours' fixed step works on this step's ground.
   while (t.fixedTime + t.fixedDeltaTime <= target + 1e-7) {
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;
     RunStarts();
-    Walk(0);
+    for (size_t i = 0; i < m_subsystems.size(); ++i)
+      if (m_subsystems[i]->stage() == Stage::Physics) m_subsystems[i]->BeforeFixedStep(t.fixedDeltaTime);
+    Walk(Phase::FixedUpdate);
     ++t.fixedStepCount;
-    for (Subsystem* s : m_subsystems) s->OnPhysicsStep(t.fixedDeltaTime);
+    RunStage(Stage::Physics, t.fixedDeltaTime);
     ResumeRoutines(WaitKind::FixedStep);
     t.inFixedStep = false;
   }
   t.time = target;
 
   RunStarts();
-  Walk(1);
+  Walk(Phase::Update, Band::NotInput);
   ResumeRoutines(WaitKind::NextFrame);
   RunInvokes();
-  Walk(2);
+  Walk(Phase::LateUpdate);
 
   for (size_t i = 0; i < m_frameTasks.size();) {
     bool done = false;
@@ -528,7 +564,8 @@ void Engine::Frame(float realDt) {
     else ++i;
   }
 
-  for (Subsystem* s : m_subsystems) s->OnRender();
+  RunStage(Stage::Audio, realDt);
+  RunStage(Stage::Drawing, realDt);
   m_inEndOfFrame = true;
   ResumeRoutines(WaitKind::EndOfFrame);
   m_inEndOfFrame = false;
@@ -538,7 +575,8 @@ void Engine::Frame(float realDt) {
 
   if (m_pendingScene) SwapInScene(std::move(m_pendingScene));
 
-  for (Subsystem* s : m_subsystems) s->OnFrameEnd();
+  for (size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->OnFrameEnd();
+  RunStage(Stage::Storage, realDt);
 }
 
 }  // namespace furrow

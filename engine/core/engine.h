@@ -12,17 +12,37 @@
 
 namespace furrow {
 
-// A part of the engine that takes its turn in every frame (physics, input, drawing, storage).
+// The stages of a frame, in the order they run; Engine::Frame is the one place that runs them.
+//   Input       the platform's events: keys, touches, gamepads, the window
+//   Interface   this frame's pointer events reach the interface
+//   Behaviours  input components' frame update; then each physics step (below); then the
+//               frame update, timed routines, delayed calls and the late update
+//   Physics     inside each physics step: the wheels cast their ground rays before the
+//               behaviours' fixed step, the simulation steps after it
+//   Audio       sounds started this frame are heard
+//   Drawing     the picture; then end-of-frame routines, deferred destruction, scene swaps
+//   Storage     what changed is written
+enum class Stage : int { Input, Interface, Behaviours, Physics, Audio, Drawing, Storage };
+
+// A part of the engine that takes its turn in one stage of every frame.
 class Subsystem {
  public:
+  explicit Subsystem(Stage stage) : m_stage(stage) {}
   virtual ~Subsystem() = default;
-  virtual void OnFrameBegin() {}           // input: before anything else runs
-  virtual void OnPhysicsStep(float dt) {}  // after the behaviours' fixed steps
-  virtual void OnRender() {}               // after the late update
-  virtual void OnFrameEnd() {}             // after deferred destruction
+  Stage stage() const { return m_stage; }
+
+  // Its turn; `dt` is the frame's real time (Physics: the step's length, once per step).
+  virtual void RunStage(float dt) {}
+  // Physics only: before the behaviours' fixed step of each physics step.
+  virtual void BeforeFixedStep(float dt) {}
+  // After the frame's deferred destruction and scene swap, before storage (showing the picture).
+  virtual void OnFrameEnd() {}
   virtual void OnPause(bool paused) {}
   virtual void OnQuit() {}
   virtual void OnSceneChanged(Scene* scene) {}
+
+ private:
+  Stage m_stage;
 };
 
 struct TimeState {
@@ -99,12 +119,13 @@ class Engine {
   size_t RoutineCount() const;
 
   // Phase lists hold only behaviours that override the hook.
-  size_t PhaseListSize(int phase) const { return m_lists[phase].items.size(); }
+  size_t PhaseListSize(Phase phase) const { return m_lists[static_cast<int>(phase)].items.size(); }
 
  private:
   struct PhaseList {
-    std::vector<Behaviour*> items;
+    std::vector<Behaviour*> items;  // by run order
     bool holes = false;
+    bool unsorted = false;  // a behaviour of a lower run order joined after higher ones
     int walking = 0;
   };
   struct RoutineRec {
@@ -132,8 +153,12 @@ class Engine {
   };
 
   void RunStarts();
-  void Walk(int phase);
+  // Runs the phase's hook of every behaviour on its list, or only of those of `band`.
+  enum class Band { All, Input, NotInput };
+  void Walk(Phase phase, Band band = Band::All);
+  void RunStage(Stage stage, float dt);
   void Compact(PhaseList& list, int phase);
+  void SortByRunOrder(PhaseList& list, int phase);
   void RemoveFromList(int phase, Behaviour* b);
   void Resume(RoutineRec& r);
   void ResumeRoutines(WaitKind kind);
@@ -150,7 +175,7 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> m_scenes;
   Scene* m_active = nullptr;
   std::unique_ptr<Scene> m_pendingScene;
-  PhaseList m_lists[3];
+  PhaseList m_lists[kPhaseCount];
   std::vector<std::weak_ptr<ObjectControl>> m_pendingStart;
   std::vector<RoutineRec> m_routines;
   std::vector<InvokeRec> m_invokes;

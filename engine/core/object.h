@@ -111,6 +111,17 @@ class Component : public Object {
   const char* m_typeName = "";
 };
 
+// Where a behaviour takes its turn within each phase: lower orders first; equal orders keep
+// the order in which they were enabled. A type declares its order beside its class:
+//   static constexpr RunOrder kRunOrder = RunOrder::Input;
+// Input components also run their frame update before the frame's physics steps (see
+// Engine::Frame), so what a finger did this frame reaches the first physics step of it.
+enum class RunOrder : int { Input = -100, Default = 0 };
+
+// The per-frame phases a behaviour can take part in (only those it overrides).
+enum class Phase : int { FixedUpdate, Update, LateUpdate };
+constexpr int kPhaseCount = 3;
+
 // A component with lifecycle hooks. Override only what you need.
 class Behaviour : public Component {
  public:
@@ -153,6 +164,7 @@ class Behaviour : public Component {
 
   uint32_t Hooks() const { return m_hooks; }
   bool Started() const { return m_started; }
+  RunOrder runOrder() const { return m_runOrder; }
 
  private:
   friend class Engine;
@@ -163,7 +175,8 @@ class Behaviour : public Component {
   bool m_started = false;
   bool m_onLists = false;   // currently registered as enabled in the engine
   uint32_t m_hooks = 0;
-  int m_listIndex[3] = {-1, -1, -1};
+  RunOrder m_runOrder = RunOrder::Default;
+  int m_listIndex[kPhaseCount] = {-1, -1, -1};
 };
 
 template <class T>
@@ -190,7 +203,10 @@ constexpr uint32_t HookMaskOf() {
 template <class T>
 T* CreateComponent() {
   T* c = new T();
-  if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour*>(c)->m_hooks = HookMaskOf<T>();
+  if constexpr (std::is_base_of_v<Behaviour, T>) {
+    static_cast<Behaviour*>(c)->m_hooks = HookMaskOf<T>();
+    if constexpr (requires { T::kRunOrder; }) static_cast<Behaviour*>(c)->m_runOrder = T::kRunOrder;
+  }
   return c;
 }
 

@@ -2,11 +2,12 @@
 //
 //   PhysicsWorld world;   // becomes the current world and joins the running engine
 //
-// Each physics step: new and changed bodies, colliders and joints are put in place; placements
-// that code changed go to the simulation; ray-cast wheels push their bodies; the simulation
-// takes exactly one step of the fixed length; bodies' placements come back to their objects;
-// then the touching pairs are compared with the previous step's and trigger and collision
-// enter / stay / exit are sent to the behaviours concerned.
+// Each physics step, before the behaviours' fixed step: new and changed bodies, colliders and
+// joints are put in place; placements that code changed go to the simulation; ray-cast wheels
+// cast their ground rays and push their bodies. After it: what the behaviours moved goes to
+// the simulation, which takes exactly one step of the fixed length; bodies' placements come
+// back to their objects; then the touching pairs are compared with the previous step's and
+// trigger and collision enter / stay / exit are sent to the behaviours concerned.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,10 @@ class PhysicsWorld : public Subsystem {
   // The world that components join; null when there is none.
   static PhysicsWorld* Current();
 
-  void OnPhysicsStep(float dt) override;
+  // Each physics step: the wheels cast their ground rays and push their bodies before the
+  // behaviours' fixed step, so it works on this step's ground; the simulation steps after it.
+  void BeforeFixedStep(float dt) override;
+  void RunStage(float dt) override;
 
   // Only the ray-cast wheels' part of a step (their rays and suspension forces); the step
   // runs it itself. For benchmarks and tools that time it alone.

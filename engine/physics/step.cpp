@@ -1,4 +1,5 @@
-// The physics step: placements in, wheels, one Bullet step, placements out, contacts.
+// The physics step: placements in and the wheels (before the behaviours' fixed step); then
+// placements in again, one Bullet step, placements out, contacts.
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +29,7 @@ Vector3 PhysicsWorld::Impl::PointVelocity(const BodyRec* b, const Vector3& p) co
   return FromBt(b->rb->getVelocityInLocalPoint(ToBt(p) - b->rb->getCenterOfMassPosition()));
 }
 
-void PhysicsWorld::Impl::Step(float dt) {
+void PhysicsWorld::Impl::PrepareStep(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   Flush();
   if (Physics::gravity != appliedGravity && Physics::gravity.IsFinite()) {
@@ -39,10 +40,23 @@ void PhysicsWorld::Impl::Step(float dt) {
   }
   for (size_t i = 0; i < mobiles.size(); ++i) CheckStatic(mobiles[i]);
   CheckSomeStatics();
+  for (auto& b : bodies) b->writeBack = false;
   PreStepBodies();
   Flush();
   UpdateJoints();
   StepWheels(dt);
+  prepared = true;
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  if (!prepared) PrepareStep(dt);
+  prepared = false;
+  // What the behaviours' fixed step placed or added goes in before the simulation steps.
+  Flush();
+  PreStepBodies();
+  Flush();
+  UpdateJoints();
   for (auto& bp : bodies) {
     BodyRec* b = bp.get();
     if (!b->inWorld) continue;
@@ -63,7 +77,6 @@ void PhysicsWorld::Impl::Step(float dt) {
 void PhysicsWorld::Impl::PreStepBodies() {
   for (auto& bp : bodies) {
     BodyRec* b = bp.get();
-    b->writeBack = false;
     if (!b->inWorld) continue;
     btRigidBody* rb = b->rb.get();
     Transform* t = b->tr;
@@ -139,7 +152,6 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
     float travel = w.suspensionDistance();
     float length = radius + travel;
     float sprungAuto = b->comp->mass() / static_cast<float>(std::max<size_t>(1, b->wheels.size()));
-    Quaternion steered = q * Quaternion::AngleAxis(w.steerAngle(), Vector3::up());
     SolidHit hit;
     bool grounded = length > 0.0f && CastSolid(mount, up * -1.0f, length, Physics::kDefaultRaycastLayers, b, hit);
     WheelHit wh;
@@ -159,14 +171,11 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
         rb->applyForce(ToBt(up * force), ToBt(mount) - rb->getCenterOfMassPosition());
       if (force > 0.0f && ground && !ground->builtKinematic && ground->rb->isActive())
         ground->rb->applyForce(ToBt(up * -force), ToBt(hit.point) - ground->rb->getCenterOfMassPosition());
-      Vector3 n = hit.normal;
-      Vector3 side = Vector3::Cross(n, steered * Vector3::forward());
-      if (side.SqrMagnitude() < 1e-8f) side = steered * Vector3::right();
-      side = side.Normalized();
-      Vector3 fwd = Vector3::Cross(side, n).Normalized();
+      Vector3 fwd, side;
+      WheelCollider::TyreAxes(q, w.steerAngle(), hit.normal, fwd, side);
       wh.collider = Ref<Collider>(hit.rec->comp);
       wh.point = hit.point;
-      wh.normal = n;
+      wh.normal = hit.normal;
       wh.forwardDir = fwd;
       wh.sidewaysDir = side;
       wh.force = force;

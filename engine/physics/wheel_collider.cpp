@@ -65,7 +65,17 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   hit = WheelHit{};
   if (!m_grounded) return false;
   hit = m_hit;
+  TyreAxes(transform()->rotation(), m_steerAngle, hit.normal, hit.forwardDir, hit.sidewaysDir);
   return true;
+}
+
+void WheelCollider::TyreAxes(const Quaternion& mountRotation, float steerDegrees, const Vector3& normal,
+                             Vector3& forward, Vector3& sideways) {
+  Quaternion steered = mountRotation * Quaternion::AngleAxis(steerDegrees, Vector3::up());
+  Vector3 side = Vector3::Cross(normal, steered * Vector3::forward());
+  if (side.SqrMagnitude() < 1e-8f) side = steered * Vector3::right();
+  sideways = side.Normalized();
+  forward = Vector3::Cross(sideways, normal).Normalized();
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {

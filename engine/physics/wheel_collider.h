@@ -1,5 +1,5 @@
-// The engine's ray-cast wheel: suspension only. Each physics step, before the bodies move, it
-// casts one ray from its mount (the object's position plus `center`) along minus the mount's
+// The engine's ray-cast wheel: suspension only. Each physics step, before the behaviours'
+// fixed step (and so before the bodies move), it casts one ray from its mount (the object's position plus `center`) along minus the mount's
 // up axis, suspensionDistance + radius long, and pushes its body up at the mount by
 // spring x compression + damper x compression speed. Tyre forces are the vehicle code's own:
 // motor and brake torque and the friction curves are recorded for it, not applied.
@@ -76,8 +76,13 @@ class WheelCollider : public Collider {
   float rpm() const { return m_rpm; }
   // Metres of compression in the last step (0 = fully extended; may exceed the travel).
   float compression() const { return m_compression; }
-  // False (and a cleared hit) when the wheel is in the air.
+  // False (and a cleared hit) when the wheel is in the air. The hit's forward and sideways
+  // directions follow the steer angle as it is now, also when it changed after the ray.
   bool GetGroundHit(WheelHit& hit) const;
+  // The tyre's forward and sideways directions on ground of `normal`, for a mount turned by
+  // `mountRotation` and steered by `steerDegrees` about its up axis.
+  static void TyreAxes(const Quaternion& mountRotation, float steerDegrees, const Vector3& normal, Vector3& forward,
+                       Vector3& sideways);
   // The wheel centre at the current compression, turned by the steer angle and the spin.
   void GetWorldPose(Vector3& position, Quaternion& rotation) const;
 

@@ -90,7 +90,7 @@ const std::vector<Behaviour*>& ListenerCache::Get(const GameObject* go) {
 
 // ---------------------------------------------------------------- the world object
 
-PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : Subsystem(Stage::Physics), m_impl(std::make_unique<Impl>()) {
   g_current = this;
   if (!Engine::Current()) return;
   Engine::Get().AddSubsystem(this);
@@ -114,7 +114,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Current() { return g_current; }
 
-void PhysicsWorld::OnPhysicsStep(float dt) { m_impl->Step(dt); }
+void PhysicsWorld::BeforeFixedStep(float dt) { m_impl->PrepareStep(dt); }
+void PhysicsWorld::RunStage(float dt) { m_impl->Step(dt); }
 
 void PhysicsWorld::UpdateWheels(float dt) {
   m_impl->Flush();

@@ -332,7 +332,11 @@ struct PhysicsWorld::Impl {
   btTransform BulletFrame(const BodyRec* b, const Pose& frameInObject) const;
 
   // ---- the step (step.cpp)
+  // Before the behaviours' fixed step: the world in place, the wheels' rays and pushes.
+  void PrepareStep(float dt);
+  // After it (prepares first when nobody did).
   void Step(float dt);
+  bool prepared = false;
   void PreStepBodies();
   void StepWheels(float dt);
   void PostStepBodies();

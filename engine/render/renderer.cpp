@@ -91,6 +91,8 @@ std::unique_ptr<Renderer> Renderer::CreateGL(Window& window, const RendererOptio
   return r;
 }
 
+Renderer::Renderer() : Subsystem(Stage::Drawing) {}
+
 Renderer::~Renderer() {
   Detach();
   if (g_current == this) g_current = nullptr;
@@ -143,7 +145,7 @@ void Renderer::Gather(const Camera& cam, DrawQueue& q) {
   q.BuildBatches();
 }
 
-void Renderer::OnRender() {
+void Renderer::RunStage(float) {
   if (!m_gl) return;
   auto t0 = std::chrono::steady_clock::now();
   m_stats = RenderStats{};
@@ -263,7 +265,7 @@ void Renderer::OnFrameEnd() {
   if (autoPresent) Present();
 }
 
-void Renderer::RenderFrame() { OnRender(); }
+void Renderer::RenderFrame() { RunStage(0.0f); }
 
 void Renderer::Present() {
   if (!m_gl || !m_window || !m_haveFrame) return;

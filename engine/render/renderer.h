@@ -33,7 +33,7 @@ struct RenderStats {
   int shadowCasters = 0;
   int uiCommands = 0;
   double gatherMs = 0;    // CPU time collecting and batching
-  double frameMs = 0;     // CPU time of the whole OnRender (GL waits included)
+  double frameMs = 0;     // CPU time of the whole drawing stage (GL waits included)
 };
 
 struct RendererOptions {
@@ -58,11 +58,11 @@ class Renderer : public Subsystem {
   static Renderer* Current();
   bool IsNull() const { return m_gl == nullptr; }
 
-  // Registers with the running engine (so OnRender/OnFrameEnd run each frame).
+  // Registers with the running engine (so it draws in the drawing stage of each frame).
   void Attach();
   void Detach();
 
-  void OnRender() override;    // draws the frame
+  void RunStage(float dt) override;  // draws the frame
   void OnFrameEnd() override;  // shows it in the window, when autoPresent
   // Draws a frame now, outside the engine loop (tools, tests).
   void RenderFrame();
@@ -74,7 +74,7 @@ class Renderer : public Subsystem {
   // before drawing, so the list is complete whatever order subsystems run in.
   void SetUiDrawList(const DrawList2D* list) { m_uiList = list; }
   void SetUiCallback(std::function<const DrawList2D*()> cb) { m_uiCallback = std::move(cb); }
-  // Draws a list over the last frame at once (after OnRender; before Present).
+  // Draws a list over the last frame at once (after drawing; before Present).
   void DrawUi(const DrawList2D& list);
 
   // Size of the frame (pixels); by default the window's drawable size, followed on resize.
@@ -96,7 +96,7 @@ class Renderer : public Subsystem {
   static void Gather(const Camera& camera, DrawQueue& queue);
 
  private:
-  Renderer() = default;
+  Renderer();
   void RenderCamera(Camera& cam);
   Window* m_window = nullptr;
   std::unique_ptr<GLBackend> m_gl;

@@ -66,7 +66,7 @@ bool IsUnder(GameObject* go, GameObject* ancestor) {
 }
 }  // namespace
 
-EventSystem::EventSystem() {
+EventSystem::EventSystem() : Subsystem(Stage::Interface) {
   if (g_current) Log::Warning("a second EventSystem replaces the first");
   g_current = this;
   if (Engine::Current()) Engine::Get().AddSubsystem(this);
@@ -95,7 +95,7 @@ void EventSystem::ProcessEvents() {
   m_processing = false;
 }
 
-void EventSystem::OnFrameBegin() {
+void EventSystem::RunStage(float) {
   if (readTouches) ReadTouches();
   ProcessEvents();
 }

@@ -34,7 +34,7 @@ class EventSystem : public Subsystem {
   ~EventSystem() override;
   static EventSystem* Current();
 
-  // Pointer input: queued, and sent at the start of the next frame (or by ProcessEvents).
+  // Pointer input: queued, and sent in the next frame's interface stage (or by ProcessEvents).
   void PointerEvent(int pointerId, PointerPhase phase, Vector2 screenPos);
   void ProcessEvents();
   // Distance in pixels a press must move before a drag begins.
@@ -63,7 +63,8 @@ class EventSystem : public Subsystem {
   const DrawList2D& drawList() const { return m_drawList; }
   const std::vector<UiDrawQuad>& quads() const { return m_quads; }
 
-  void OnFrameBegin() override;
+  // The interface stage: this frame's touches and queued pointer events are sent.
+  void RunStage(float dt) override;
   void OnSceneChanged(Scene* scene) override;
 
  private:

@@ -18,6 +18,7 @@ class Slider;
 // The steering wheel: writes the "Horizontal" axis straight from its rotation.
 class InputSteer : public Behaviour, public AxisControl {
  public:
+  static constexpr RunOrder kRunOrder = RunOrder::Input;  // before the vehicles
   InputSteer() { _axisValue = 1; }  // not used by the wheel
   float steeringWheelAngle = 0;
   float steeringWheelMaximumsteerAngle = 270;
@@ -53,6 +54,7 @@ class InputSteer : public Behaviour, public AxisControl {
 // A pedal or arrow button: ramps its axis toward `_axisValue` while held.
 class CustomButton : public Button, public AxisControl {
  public:
+  static constexpr RunOrder kRunOrder = RunOrder::Input;  // before the vehicles
   void OnEnable() override;
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
@@ -84,6 +86,7 @@ class MouseLook : public Behaviour {
 // Two lever sliders (throttle and steering) and a bar sized to its visible buttons.
 class HandlesController : public Behaviour {
  public:
+  static constexpr RunOrder kRunOrder = RunOrder::Input;  // before the vehicles
   Ref<Slider> RaceSlider, SteerSlider;
   bool isRace = true, isSteer = true;
   float Vertical = 0, Horizontal = 0, Brake = 0;
@@ -111,6 +114,7 @@ class CustomDropdown : public Dropdown {
 // the on-screen wheel while it shows, so "Horizontal" has one writer.
 class KeyboardDrive : public Behaviour {
  public:
+  static constexpr RunOrder kRunOrder = RunOrder::Input;  // before the vehicles
   void LateUpdate() override;
 
  private:

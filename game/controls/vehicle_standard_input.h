@@ -10,6 +10,7 @@ namespace furrow {
 
 class VehicleStandardInput : public Behaviour {
  public:
+  static constexpr RunOrder kRunOrder = RunOrder::Input;  // before the vehicle it drives
   Ref<Component> target;  // the vehicle's IVehicleInput; found on this object when empty
   std::string steerAxis = "Horizontal";
   std::string throttleAndBrakeAxis = "Vertical";

@@ -74,9 +74,9 @@ TEST_F(Lifecycle, DisabledComponentKeepsStartUntilEnabled) {
 TEST_F(Lifecycle, OnlyOverridingBehavioursJoinPhaseLists) {
   for (int i = 0; i < 100; ++i) (new GameObject("idle"))->AddComponent<Idle>();
   (new GameObject("busy"))->AddComponent<Recorder>();
-  EXPECT_EQ(engine.PhaseListSize(0), 1u);
-  EXPECT_EQ(engine.PhaseListSize(1), 1u);
-  EXPECT_EQ(engine.PhaseListSize(2), 1u);
+  EXPECT_EQ(engine.PhaseListSize(Phase::FixedUpdate), 1u);
+  EXPECT_EQ(engine.PhaseListSize(Phase::Update), 1u);
+  EXPECT_EQ(engine.PhaseListSize(Phase::LateUpdate), 1u);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/settings_store.h"
@@ -25,6 +26,7 @@ class GameplayScene {
     settings.SetInt("CurrentLevel", level);
     settings.SetInt("UnlockLevel", level);
     RegisterAll();
+    Input::Reset();  // no key or finger left down by an earlier test
     Physics::queriesHitTriggers = false;
     m_world = std::make_unique<PhysicsWorld>();
     Engine::Get().AddSubsystem(&events);

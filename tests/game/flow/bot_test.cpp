@@ -4,22 +4,27 @@
 
 #include "engine/render/renderer.h"
 #include "game/controls/input_controller.h"
+#include "game/controls/touch_controls.h"
 #include "gameplay_scene.h"
 
 using namespace furrow;
 
 namespace {
-// Steers toward each waypoint in turn; eases off near the last one.
+// Steers toward each waypoint in turn, holding the on-screen wheel as a finger would; eases
+// off near the last one.
 struct Bot {
   std::vector<Vector3> route;
   size_t next = 0;
+  InputSteer* wheel = nullptr;
   void Drive(Transform* vehicle) {
     Vector3 at = vehicle->position();
     while (next + 1 < route.size() && Vector3::Distance({at.x, 0, at.z}, route[next]) < 6.0f) ++next;
     Vector3 to = route[next] - Vector3{at.x, 0, at.z};
     Vector3 fwd = vehicle->forward();
     float angle = Vector3::SignedAngle({fwd.x, 0, fwd.z}, to, Vector3::up());
-    InputController::SetValue("Horizontal", Mathf::Clamp(angle / 30.0f, -1.0f, 1.0f));
+    // A finger resting on the wheel's centre holds it where it was turned.
+    if (!wheel->steeringWheelPressed) wheel->PressAt(wheel->steeringWheelCenter);
+    wheel->steeringWheelAngle = Mathf::Clamp(angle / 30.0f, -1.0f, 1.0f) * wheel->steeringWheelMaximumsteerAngle;
     bool last = next + 1 == route.size();
     float throttle = last && to.Magnitude() < 8.0f ? 0.0f : (std::fabs(angle) > 60 ? 0.4f : 1.0f);
     InputController::SetValue("Vertical", throttle == 0.0f ? -1.0f : throttle);
@@ -39,6 +44,8 @@ TEST(PlayingBot, DrivesLevelOneToItsCheckpointInTime) {
   ASSERT_NE(tractor, nullptr);
   Transform* marker = gm->finishPoint->transform();
   Bot bot;
+  bot.wheel = FindObjectOfType<InputSteer>();
+  ASSERT_NE(bot.wheel, nullptr);
   // Up the farm road first: the shed and the bales stand between the yard and the field.
   bot.route = {{1, 0, 30}, {18, 0, 60}, {marker->position().x, 0, marker->position().z}};
   float closest = 1e9f;
