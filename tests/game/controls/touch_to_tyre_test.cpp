@@ -58,7 +58,7 @@ TEST_F(TouchToTyre, SteerInputAndSidewaysTyreForceInTheFrameTheFingerTurnsTheWhe
   // Rolling straight up the farm road.
   InputController::SetValue("Vertical", 1.0f);
   Frames(90);
-  ASSERT_GT(vc->speed(), 2.0f);
+  ASSERT_GT(vc->speed(), 2.0f) << "throttle " << vc->throttleInput();
   // A finger lands on the top of the wheel: nothing turns yet.
   const Vector2 centre = wheel->steeringWheelCenter;
   const float reach = 80.0f;
