@@ -273,8 +273,9 @@ void VehicleController::UpdateSuspension(WheelData& wd, float dt) {
   WheelCollider* wc = wd.collider;
   wd.grounded = wc->GetGroundHit(wd.hit);
   wd.origin = wd.transform->TransformPoint(wc->center());
-  // The hit is from before the last step moved the body: carry it along.
-  wd.hit.point += m_rigidbody->velocity() * dt;
+  // The wheels cast their rays at the start of this step, from where the body is now, so the
+  // hit point is used as it is (moving it ahead by a step of motion would put the contact a
+  // step into the future).
   if (wd.grounded) {
     float d = wc->suspensionDistance();
     float below = -(wd.transform->InverseTransformPoint(wd.hit.point).y - wc->center().y);
