@@ -24,6 +24,7 @@
 #include "game/platform/ad_overlay.h"
 #include "game/platform/ad_service.h"
 #include "game/platform/analytics.h"
+#include "game/platform/store_notice.h"
 
 using namespace furrow;
 
@@ -121,6 +122,9 @@ class Session {
       }
       sceneName = opt.scene.empty() ? runtime->FirstScene() : opt.scene;
       engine->ActivateSceneNow(BuildSceneFromFile(sceneName));
+      // The player learns at the first screen what became of their saved progress.
+      storeNotice = StoreNotice::MessageFor(store.Condition());
+      StoreNotice::Show(storeNotice);
     } catch (const std::exception& e) {  // a broken content file or a broken registration
       std::fprintf(stderr, "furrow: %s\n", e.what());
       Log::RemoveSink(sink);
@@ -182,6 +186,7 @@ class Session {
     facts.gameSeconds = engine ? engine->time().time : 0.0;
     if (engine) facts.scene = engine->activeScene() ? engine->activeScene()->name() : sceneName;
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    extra["notice"] = storeNotice.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(storeNotice);
     if (GameManager* gm = GameManager::instance.Get()) {
       extra["level"] = GameManager::CurrentLevel();
       extra["outcome"] = Outcome(*gm);
@@ -237,7 +242,7 @@ class Session {
   SettingsFlusher flusher;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<Runtime> runtime;
-  std::string sceneName;
+  std::string sceneName, storeNotice;
   PlayingBot bot;
   bool autoStarted = false;
   bool shotFailed = false;

@@ -1,6 +1,10 @@
 #include "engine/platform/settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +138,49 @@ const char* StorageName(int sqliteType) {
   }
 }
 
+// A settings file is a regular file (or nothing yet): a folder or a device in its place is
+// never opened, so nothing is written into something that only looks like a store.
+bool UsableFile(const std::string& path, std::string& problem) {
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (ec && st.type() != fs::file_type::not_found) {
+    problem = ec.message();
+    return false;
+  }
+  switch (st.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular: return true;
+    case fs::file_type::directory: problem = "it is a folder, not a file"; return false;
+    default: problem = "it is not a regular file"; return false;
+  }
+}
+
+// True when the existing file and its folder can both be written (SQLite needs to create its
+// log and shared-memory files beside the file). Tried for real, so it holds for every user.
+bool CanWrite(const std::string& path, std::string& problem) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    problem = std::string("the file is read-only: ") + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::string probe = (folder / (".settings-probe-" + std::to_string(::getpid()))).string();
+  fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    ::unlink(probe.c_str());
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) {
+    problem = std::string("its folder is read-only: ") + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 SettingsStore* g_installed = nullptr;
 
 }  // namespace
@@ -173,22 +220,79 @@ bool SettingsStore::IsOpen() const { return m_db != nullptr; }
 bool SettingsStore::Open(const std::string& path) {
   Close();
   m_path = path;
+  m_condition = StoreCondition{};
+  m_condition.path = path;
   std::string problem;
-  OpenResult result = OpenFile(path, problem);
-  if (result == OpenResult::Damaged) {
-    m_entries.clear();
-    if (!SetAside(problem)) return false;
-    result = OpenFile(path, problem);
-  }
-  if (result != OpenResult::Ok) {
-    m_entries.clear();
+  if (!UsableFile(path, problem)) {
+    m_condition.problem = problem;
     Log::Error("Settings: cannot use " + Quote(path) + " (" + problem +
                "); settings will not be saved this session.");
     return false;
   }
+  if (fs::exists(path) && !CanWrite(path, problem)) return OpenReadOnly(problem);
+
+  OpenResult result = OpenFile(path, problem);
+  if (result == OpenResult::Damaged) {
+    m_entries.clear();
+    if (!SetAside(problem)) {
+      m_condition.problem = problem;
+      return false;
+    }
+    m_condition.problem = problem;
+    result = OpenFile(path, problem);
+  }
+  if (result != OpenResult::Ok) {
+    m_entries.clear();
+    m_condition.problem = problem;
+    Log::Error("Settings: cannot use " + Quote(path) + " (" + problem +
+               "); settings will not be saved this session.");
+    return false;
+  }
+  m_condition.mode = StoreMode::Saving;
   Log::Info("Settings: loaded " + std::to_string(m_entries.size()) + (m_entries.size() == 1 ? " value" : " values") +
             " from " + Quote(path) + ".");
   return true;
+}
+
+// SQLite cannot read a file in write-ahead-log mode without creating its shared-memory file
+// beside it, and a folder it may not write gives it none: so the file and its log are copied
+// to a private folder, read there, and the copy is removed. Nothing is written to the original.
+bool SettingsStore::OpenReadOnly(const std::string& why) {
+  std::error_code ec;
+  static int copies = 0;
+  fs::path scratch = fs::temp_directory_path(ec) /
+                     ("furrow-settings-" + std::to_string(::getpid()) + "-" + std::to_string(++copies));
+  std::string problem = why;
+  OpenResult result = OpenResult::Failed;
+  if (!ec && fs::create_directories(scratch, ec) && !ec) {
+    fs::path copy = scratch / "settings.db";
+    fs::copy_file(m_path, copy, ec);
+    if (!ec && fs::exists(m_path + "-wal")) fs::copy_file(m_path + "-wal", copy.string() + "-wal", ec);
+    if (ec) {
+      problem = why + "; no private copy could be made to read it: " + ec.message();
+    } else {
+      std::string readProblem;
+      result = OpenFile(copy.string(), readProblem);
+      if (result != OpenResult::Ok) problem = why + "; " + readProblem;
+    }
+    m_db.reset();
+    fs::remove_all(scratch, ec);
+  } else {
+    problem = why + "; no private copy could be made to read it";
+  }
+  m_condition.problem = why;
+  if (result != OpenResult::Ok) {
+    m_entries.clear();
+    m_condition.problem = problem;
+    Log::Error("Settings: cannot use " + Quote(m_path) + " (" + problem +
+               "); settings will not be saved this session.");
+    return false;
+  }
+  m_condition.mode = StoreMode::ReadOnly;
+  Log::Warning("Settings: " + Quote(m_path) + " cannot be written (" + why + "); read " +
+               std::to_string(m_entries.size()) + (m_entries.size() == 1 ? " value" : " values") +
+               " from it, but nothing will be saved this session.");
+  return false;
 }
 
 SettingsStore::OpenResult SettingsStore::OpenFile(const std::string& path, std::string& problem) {
@@ -352,6 +456,7 @@ bool SettingsStore::SetAside(const std::string& problem) {
       return false;
     }
   }
+  m_condition.setAsideAs = target;
   Log::Warning("Settings file " + Quote(m_path) + " is damaged (" + problem + "); moved it to " +
                Quote(target) + " and started with default settings.");
   return true;
@@ -370,6 +475,7 @@ void SettingsStore::Close() {
   m_clearAll = false;
   m_failedFlushes = 0;
   m_path.clear();
+  m_condition = StoreCondition{};
 }
 
 void SettingsStore::Store(const std::string& key, Value value) {
@@ -436,6 +542,19 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
   return it->second.stringValue;
 }
 
+bool SettingsStore::Find(const std::string& key, SettingsEntry& out) const {
+  auto it = m_entries.find(key);
+  if (it == m_entries.end() || it->second.unreadable) return false;
+  const Value& v = it->second;
+  out = SettingsEntry{};
+  out.key = key;
+  out.type = v.type;
+  if (v.type == SettingType::Int) out.intValue = v.intValue;
+  if (v.type == SettingType::Float) out.floatValue = v.floatValue;
+  if (v.type == SettingType::String) out.stringValue = v.stringValue;
+  return true;
+}
+
 bool SettingsStore::HasKey(const std::string& key) const { return m_entries.count(key) != 0; }
 
 void SettingsStore::DeleteKey(const std::string& key) {
@@ -450,17 +569,11 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::IsDirty() const { return m_clearAll || !m_changed.empty(); }
 
-bool SettingsStore::Flush() {
-  if (!IsDirty()) return true;
-  if (!m_db) {
-    m_changed.clear();
-    m_clearAll = false;
-    return false;
-  }
+bool SettingsStore::WriteBatch(bool clearAll, const std::vector<std::string>& keys, std::string& why) {
   Database& d = *m_db;
   int rc = Database::Run(d.begin);
-  if (rc == SQLITE_OK && m_clearAll) rc = Database::Run(d.eraseAll);
-  for (auto it = m_changed.begin(); rc == SQLITE_OK && it != m_changed.end(); ++it) {
+  if (rc == SQLITE_OK && clearAll) rc = Database::Run(d.eraseAll);
+  for (auto it = keys.begin(); rc == SQLITE_OK && it != keys.end(); ++it) {
     const std::string& key = *it;
     auto entry = m_entries.find(key);
     if (entry == m_entries.end()) {
@@ -487,25 +600,81 @@ bool SettingsStore::Flush() {
     rc = Database::Run(d.upsert);
   }
   if (rc == SQLITE_OK) rc = Database::Run(d.commit);
+  if (rc == SQLITE_OK) return true;
+  why = ErrorText(d.db, rc);
+  if (!sqlite3_get_autocommit(d.db)) Database::Run(d.rollback);
+  return false;
+}
 
-  if (rc != SQLITE_OK) {
-    std::string why = ErrorText(d.db, rc);
-    if (!sqlite3_get_autocommit(d.db)) Database::Run(d.rollback);
+// The pending changes in order of size (deletions first), written in batches that halve
+// whenever one does not fit: a few transactions find what fits, and a value too large for
+// the disk stays pending without holding back the small ones.
+void SettingsStore::WriteWhatFits() {
+  std::string why;
+  if (m_clearAll) {
+    // Nothing may land before the clear-all, or the clear would later wipe it.
+    if (!WriteBatch(true, {}, why)) return;
+    m_clearAll = false;
+  }
+  std::vector<std::pair<std::size_t, std::string>> sized;
+  sized.reserve(m_changed.size());
+  for (const std::string& key : m_changed) {
+    auto it = m_entries.find(key);
+    std::size_t bytes = it == m_entries.end() ? 0 : key.size() + it->second.stringValue.size() + 8;
+    sized.emplace_back(bytes, key);
+  }
+  std::sort(sized.begin(), sized.end());
+  std::size_t i = 0, chunk = std::max<std::size_t>(1, sized.size() / 2);
+  std::vector<std::string> batch;
+  while (i < sized.size()) {
+    std::size_t n = std::min(chunk, sized.size() - i);
+    batch.clear();
+    for (std::size_t k = i; k < i + n; ++k) batch.push_back(sized[k].second);
+    if (WriteBatch(false, batch, why)) {
+      for (const std::string& key : batch) m_changed.erase(key);
+      i += n;
+    } else if (n == 1) {
+      break;  // the rest are at least as large
+    } else {
+      chunk = n / 2;
+    }
+  }
+}
+
+bool SettingsStore::Flush() {
+  if (!IsDirty()) return true;
+  if (!m_db) {
+    m_changed.clear();
+    m_clearAll = false;
+    return false;
+  }
+  std::vector<std::string> keys(m_changed.begin(), m_changed.end());
+  std::size_t pending = keys.size() + (m_clearAll ? 1 : 0);
+  std::string why;
+  bool written = WriteBatch(m_clearAll, keys, why);
+  if (written) {
+    m_changed.clear();
+    m_clearAll = false;
+  } else {
+    WriteWhatFits();
+    if (m_changed.size() < keys.size()) port::PersistFiles();  // what fits has landed
+  }
+
+  if (!written) {
     ++m_failedFlushes;
+    std::string kept = std::to_string(m_changed.size() + (m_clearAll ? 1 : 0)) + " of " + std::to_string(pending);
     if (m_failedFlushes == 1)
-      Log::Error("Settings: could not write to " + Quote(m_path) + " (" + why +
-                 "); keeping the changes in memory and retrying at the next flush.");
+      Log::Error("Settings: could not write to " + Quote(m_path) + " (" + why + "); keeping " + kept +
+                 " changes in memory and retrying at the next flush.");
     else if (m_failedFlushes % 100 == 0)
       Log::Error("Settings: still cannot write to " + Quote(m_path) + " after " +
                  std::to_string(m_failedFlushes) + " attempts (" + why + ").");
-    return false;
+    if (IsDirty()) return false;
   }
   if (m_failedFlushes > 0)
     Log::Info("Settings: written to " + Quote(m_path) + " again after " + std::to_string(m_failedFlushes) +
               " failed attempts.");
   m_failedFlushes = 0;
-  m_changed.clear();
-  m_clearAll = false;
   port::PersistFiles();
   return true;
 }

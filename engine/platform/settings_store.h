@@ -9,8 +9,12 @@
 //
 // Nothing from the file is trusted: a file that is not a settings database is renamed to
 // "<name>.damaged-<timestamp>" and the store starts empty; a row holding a value of the wrong
-// type reads as the default. A failing write (disk full, read-only) logs an error, keeps the
-// cache and is retried by the next Flush. Main thread only.
+// type reads as the default. A file in a folder the game may not write is read (through a
+// private copy, so a log the file left behind is still replayed) and the session is not
+// saved. A failing write (disk full) logs an error, keeps the cache and is retried by the
+// next Flush; the changes that fit are written, smallest first, so one large value never
+// holds back the others. Condition() tells what became of the file, for the player.
+// Main thread only.
 #pragma once
 
 #include <memory>
@@ -34,6 +38,21 @@ struct SettingsEntry {
   std::string stringValue;
 };
 
+// Whether the changes of this session reach the file.
+enum class StoreMode {
+  Saving,      // every flushed change is on disk
+  ReadOnly,    // the values were read from the file, but it cannot be written
+  MemoryOnly,  // nothing came from a file and nothing goes to one
+};
+
+// What became of the store's file when it was opened.
+struct StoreCondition {
+  StoreMode mode = StoreMode::MemoryOnly;
+  std::string path;        // the file the store was asked to use (empty: never opened)
+  std::string setAsideAs;  // where a damaged file was moved, when one was
+  std::string problem;     // why the file was set aside, or why it cannot be written
+};
+
 // The file name the game gives its store inside the data folder.
 inline constexpr const char* SettingsFileName = "settings.db";
 
@@ -47,13 +66,15 @@ class SettingsStore {
 
   // Opens (or creates) the store at `path` and loads every value into the cache; a store that
   // was open is closed first. A damaged file is set aside and a fresh store is started (still
-  // a success). Returns false, with an error in the log, when no file can be used at all; the
-  // store then works in memory only.
+  // a success). Returns false, with the reason in the log, when changes cannot be saved: the
+  // store then works in memory only, holding the file's values when it could read them
+  // (Condition().mode tells which).
   bool Open(const std::string& path);
   // Flushes and closes the file. The cache is emptied.
   void Close();
   bool IsOpen() const;
   const std::string& Path() const { return m_path; }
+  const StoreCondition& Condition() const { return m_condition; }
 
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
@@ -67,6 +88,8 @@ class SettingsStore {
   std::string GetString(const std::string& key) const { return GetString(key, std::string()); }
   std::string GetString(const std::string& key, const std::string& defaultValue) const;
 
+  // The value of `key` with its type; false when the key is missing or its row unreadable.
+  bool Find(const std::string& key, SettingsEntry& out) const;
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
@@ -93,8 +116,14 @@ class SettingsStore {
   enum class OpenResult { Ok, Damaged, Failed };
 
   OpenResult OpenFile(const std::string& path, std::string& problem);
+  bool OpenReadOnly(const std::string& why);
   bool SetAside(const std::string& problem);
   void Store(const std::string& key, Value value);
+  // Writes the clear-all (when asked) and the changes of `keys` in one transaction; on failure
+  // rolls back and gives the reason.
+  bool WriteBatch(bool clearAll, const std::vector<std::string>& keys, std::string& why);
+  // After a failed batch: writes the changes that fit, smallest first.
+  void WriteWhatFits();
 
   std::unique_ptr<Database> m_db;
   std::string m_path;
@@ -102,6 +131,7 @@ class SettingsStore {
   std::unordered_set<std::string> m_changed;  // set or deleted since the last flush
   bool m_clearAll = false;                    // DeleteAll since the last flush
   int m_failedFlushes = 0;                    // failures in a row, for the log
+  StoreCondition m_condition;
 };
 
 // The store the game reads and writes. Until main installs one it is a memory-only store

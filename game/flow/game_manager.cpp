@@ -13,6 +13,7 @@
 #include "game/flow/finish_point.h"
 #include "game/flow/notification.h"
 #include "game/flow/tutorial.h"
+#include "game/persistence/stored_progress.h"
 #include "game/platform/analytics.h"
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
@@ -24,7 +25,7 @@
 namespace furrow {
 
 namespace {
-constexpr int kLastLevel = 20;
+constexpr int kLastLevel = StoredProgress::kLastLevel;
 
 void SetActive(const Ref<GameObject>& go, bool active) {
   if (GameObject* g = go.Get()) g->SetActive(active);
@@ -43,7 +44,7 @@ bool BelongsToTrailer(Collider* col) {
 }
 }  // namespace
 
-int GameManager::CurrentLevel() { return Settings().GetInt("CurrentLevel"); }
+int GameManager::CurrentLevel() { return StoredProgress::Read("CurrentLevel", 1); }
 
 int GameManager::CheckpointsReached() const {
   int count = leveldata.CheckPoints ? static_cast<int>(leveldata.CheckPoints->size()) : 0;
@@ -119,15 +120,17 @@ void GameManager::Update() {
 // ---------------------------------------------------------------- level play
 
 void GameManager::StartLevel() {
-  level = CurrentLevel() - 1;
-  if (level < 0 || level >= static_cast<int>(levelProperties.size())) {
+  long long stored = StoredProgress::ReadWhole("CurrentLevel").value_or(0);
+  int tableSize = static_cast<int>(levelProperties.size());
+  if (stored < 1 || stored > tableSize) {
     // A level outside the table (a hand-edited save, or "next" after the last level) plays
     // the nearest one that exists rather than crashing.
-    int fixed = std::clamp(level, 0, std::max(0, static_cast<int>(levelProperties.size()) - 1));
-    Log::Warning("level " + std::to_string(level + 1) + " is not in the level table; playing level " +
-                 std::to_string(fixed + 1));
-    level = fixed;
+    level = static_cast<int>(std::clamp<long long>(stored, 1, std::max(1, tableSize))) - 1;
+    Log::Warning("level " + std::to_string(stored) + " is not in the level table; playing level " +
+                 std::to_string(level + 1));
     Settings().SetInt("CurrentLevel", level + 1);
+  } else {
+    level = static_cast<int>(stored) - 1;
   }
   if (levelProperties.empty()) {
     Log::Error("the gameplay scene has no level table");
@@ -270,7 +273,7 @@ void GameManager::CheckEnergy() {
 }
 
 void GameManager::updateCash() {
-  if (Text* t = TotalCash.Get()) t->text = FormatFixed(Settings().GetInt("TotalCash"), 0);
+  if (Text* t = TotalCash.Get()) t->text = FormatFixed(StoredProgress::Read("TotalCash", 0), 0);
 }
 
 void GameManager::SetActivePanel(bool isgamply, bool ispause, bool islevelDescription, bool islevelcomplete,
@@ -351,8 +354,10 @@ void GameManager::CompleteLevel() {
   int L = CurrentLevel();
   PayReward(100 * L);
   SetActivePanel(false, false, false, true, false, false, false);
-  int unlocked = Settings().GetInt("UnlockLevel");
-  if (L == unlocked && unlocked != kLastLevel) Settings().SetInt("UnlockLevel", unlocked + 1);
+  // Unlocking goes by what the store holds, read whatever its type; an unreadable value is
+  // left as it is rather than replaced by a guess.
+  std::optional<int> unlocked = StoredProgress::Read("UnlockLevel");
+  if (unlocked && L == *unlocked && *unlocked != kLastLevel) Settings().SetInt("UnlockLevel", *unlocked + 1);
   Time::set_timeScale(ZeroTime);
 }
 

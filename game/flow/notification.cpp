@@ -6,6 +6,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
+#include "game/persistence/stored_progress.h"
 
 namespace furrow {
 
@@ -61,12 +62,17 @@ void Notification::SetActiveOther(GameObject* _obj, GameObject* obj) {
   if (obj) obj->SetActive(true);
 }
 
-void Notification::SetIncrement(const std::string& Name, int value) {
-  Settings().SetInt(Name, Settings().GetInt(Name) + value);
-}
+// The stored number is read whatever its type (a counter saved as a float still counts) and
+// the sum saturates, so a counter never wraps and progress is never lost to a type mismatch.
+void Notification::SetIncrement(const std::string& Name, int value) { StoredProgress::Add(Name, value); }
 
 void Notification::SetIncrement(const std::string& Name, float value) {
-  Settings().SetFloat(Name, Settings().GetFloat(Name) + value);
+  SettingsEntry e;
+  float base = 0.0f;
+  if (Settings().Find(Name, e))
+    base = e.type == SettingType::Float ? e.floatValue
+                                        : static_cast<float>(StoredProgress::ReadWhole(Name).value_or(0));
+  Settings().SetFloat(Name, base + value);
 }
 
 TransfromObj Notification::GetTransformValues(const Transform* trans) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -128,6 +129,42 @@ TEST(GameBinary, DamagedSettingsFileIsSetAsideAndTheGameRuns) {
     setAside = setAside || e.path().filename().string().rfind("settings.db.damaged-", 0) == 0;
   EXPECT_TRUE(setAside);
   EXPECT_NE(ReadFile(dir + "/log").find("damaged"), std::string::npos) << "the log says so";
+}
+
+// The player is told at the first screen what became of their progress: the report carries
+// the notice the run showed.
+TEST(GameBinary, StoreTroubleIsToldToThePlayer) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::vector<std::string> said;  // parts of the notice ("@" stands for the data folder)
+  } cases[] = {
+      {"a damaged file", [](const std::string& d) { std::ofstream(d + "/settings.db") << "a shopping list"; },
+       {"started afresh", "kept as @/settings.db.damaged-"}},
+      {"a folder in its place", [](const std::string& d) { std::filesystem::create_directories(d + "/settings.db"); },
+       {"cannot be saved", "@/settings.db", "it is a folder"}},
+      {"all is well", [](const std::string&) {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = TempDir("notice");
+    std::string data = dir + "/data";
+    std::filesystem::create_directories(data);
+    c.make(data);
+    ASSERT_EQ(RunGame("--headless --data-dir " + data + " --frames 5 --report " + dir + "/r.json", dir + "/log"), 0)
+        << ReadFile(dir + "/log");
+    auto j = nlohmann::json::parse(ReadFile(dir + "/r.json"));
+    if (c.said.empty()) {
+      EXPECT_TRUE(j["notice"].is_null()) << j["notice"];
+      continue;
+    }
+    ASSERT_TRUE(j["notice"].is_string());
+    std::string notice = j["notice"];
+    for (std::string part : c.said) {
+      if (part.find('@') != std::string::npos) part.replace(part.find('@'), 1, data);
+      EXPECT_NE(notice.find(part), std::string::npos) << notice << "\n  lacks: " << part;
+    }
+  }
 }
 
 TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {

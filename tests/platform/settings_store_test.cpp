@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -361,6 +364,10 @@ TEST(SettingsStoreDamage, DamagedFileIsSetAsideAndAFreshStoreStarts) {
       SettingsStore store;
       ASSERT_TRUE(store.Open(path));
       EXPECT_TRUE(store.Keys().empty());
+      // What the player is told: the store saves again, and where the old file was kept.
+      EXPECT_EQ(store.Condition().mode, StoreMode::Saving);
+      EXPECT_FALSE(store.Condition().problem.empty());
+      EXPECT_EQ(store.Condition().setAsideAs, DamagedFilesIn(dir.Path()).at(0));
       store.SetInt("UnlockLevel", 3);
     }
     std::vector<std::string> aside = DamagedFilesIn(dir.Path());
@@ -487,21 +494,162 @@ TEST_F(SettingsStoreTest, FailingWritesKeepTheChangesAndRetry) {
   EXPECT_EQ(store.GetInt("small"), 2);
 }
 
-TEST(SettingsStoreOpen, UnusablePathLeavesAWorkingMemoryStore) {
-  TempDir dir;
-  std::string path = dir.File("no/such/folder/settings.db");
-  LogCapture log;
-  SettingsStore store;
-  EXPECT_FALSE(store.Open(path));
-  EXPECT_FALSE(store.IsOpen());
-  ASSERT_EQ(log.At(LogLevel::Error).size(), 1u);
-  EXPECT_TRUE(Contains(log.At(LogLevel::Error)[0].text, path));
+// A disk too full for one large value still takes the small ones: progress keeps landing.
+TEST_F(SettingsStoreTest, OneLargeValueDoesNotHoldBackTheSmallOnes) {
+  store.SetInt("TotalCash", 100);
+  ASSERT_TRUE(store.Flush());
+  const std::string big(2 << 20, 'b');
+  {
+    FileSizeLimit full(256 * 1024);
+    store.SetString("big", big);
+    store.SetInt("TotalCash", 300);
+    store.SetInt("UnlockLevel", 4);
+    store.DeleteKey("missing");
+    EXPECT_FALSE(store.Flush());
+    EXPECT_TRUE(store.IsDirty());
+    SettingsStore reader;  // what a crash now would leave on disk
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.GetInt("TotalCash"), 300);
+    EXPECT_EQ(reader.GetInt("UnlockLevel"), 4);
+    EXPECT_FALSE(reader.HasKey("big"));
 
-  store.SetInt("TotalCash", 1000);
-  EXPECT_EQ(store.GetInt("TotalCash"), 1000);
-  EXPECT_FALSE(store.Flush());
-  EXPECT_FALSE(store.IsDirty());
-  EXPECT_FALSE(fs::exists(path));
+    store.SetInt("TotalCash", 400);  // a later small change lands too, though "big" still waits
+    EXPECT_FALSE(store.Flush());
+    SettingsStore later;
+    ASSERT_TRUE(later.Open(path));
+    EXPECT_EQ(later.GetInt("TotalCash"), 400);
+  }
+  EXPECT_TRUE(store.Flush());
+  Restart();
+  EXPECT_EQ(store.GetString("big"), big);
+  EXPECT_EQ(store.GetInt("TotalCash"), 400);
+}
+
+// A clear-all that cannot be written holds everything after it back: keys written before it
+// would otherwise be wiped when it lands.
+TEST_F(SettingsStoreTest, NothingLandsAheadOfAClearAllThatDoesNotFit) {
+  store.SetString("old", std::string(300 * 1024, 'o'));
+  ASSERT_TRUE(store.Flush());
+  {
+    FileSizeLimit full(64 * 1024);  // the file is already larger: no write at all succeeds
+    store.DeleteAll();
+    store.SetInt("new", 1);
+    EXPECT_FALSE(store.Flush());
+  }
+  EXPECT_TRUE(store.Flush());
+  Restart();
+  EXPECT_FALSE(store.HasKey("old"));
+  EXPECT_EQ(store.GetInt("new"), 1);
+}
+
+// Runs `body` in a child process for which `folder` is read-only (a root test run drops to
+// the "nobody" user, whom the folder's permissions then hold) and gives what it returned.
+std::string InReadOnlyFolder(const fs::path& folder, const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  ::chmod(folder.c_str(), 0555);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string out;
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) out = "cannot drop root";
+    else out = body();
+    ssize_t unused = ::write(pipeFds[1], out.data(), out.size());
+    (void)unused;
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::chmod(folder.c_str(), 0755);
+  return out;
+}
+
+// Progress written by a game that was killed stays in the write-ahead log; a folder that has
+// since become read-only (and lost the log's shared-memory file) still gives it back.
+TEST(SettingsStoreOpen, ReadOnlyFolderStillGivesBackTheProgress) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  std::string path = dir.File("settings.db");
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    SettingsStore s;
+    s.Open(path);
+    s.SetInt("UnlockLevel", 7);
+    s.SetInt("TotalCash", 2500);
+    s.Flush();
+    ::_exit(0);  // as a kill would: no close, no checkpoint
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(fs::exists(path + "-wal"));
+  fs::remove(path + "-shm");
+  for (const auto& e : fs::directory_iterator(dir.Path())) fs::permissions(e.path(), fs::perms(0644));
+  std::string before = ReadFile(path) + ReadFile(path + "-wal");
+
+  std::string seen = InReadOnlyFolder(dir.Path(), [&] {
+    LogCapture log;
+    SettingsStore s;
+    bool saves = s.Open(path);
+    std::string out = std::string(saves ? "saves" : "not saved") + " mode " +
+                      std::to_string(static_cast<int>(s.Condition().mode)) + " unlock " +
+                      std::to_string(s.GetInt("UnlockLevel")) + " cash " + std::to_string(s.GetInt("TotalCash"));
+    s.SetInt("TotalCash", 1);
+    out += s.Flush() ? " flushed" : " kept in memory";
+    out += " | " + s.Condition().problem;
+    for (const auto& l : log.At(LogLevel::Warning)) out += " | " + l.text;
+    return out;
+  });
+  EXPECT_EQ(seen.substr(0, seen.find(" |")), "not saved mode " +
+                                                  std::to_string(static_cast<int>(StoreMode::ReadOnly)) +
+                                                  " unlock 7 cash 2500 kept in memory")
+      << seen;
+  EXPECT_TRUE(Contains(seen, "read-only")) << seen;
+  EXPECT_EQ(ReadFile(path) + ReadFile(path + "-wal"), before) << "the files are left as they were";
+  EXPECT_FALSE(fs::exists(path + "-shm"));
+}
+
+// Nothing to read and nowhere to write: the store works in memory and says why.
+TEST(SettingsStoreOpen, UnusablePathLeavesAWorkingMemoryStore) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string&)> make;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"no such folder", "no/such/folder/settings.db", [](const std::string&) {}, "unable to open"},
+      {"a folder in its place", "settings.db", [](const std::string& p) { fs::create_directories(p); },
+       "it is a folder"},
+      {"a device in its place", "settings.db", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.File(c.file);
+    c.make(path);
+    LogCapture log;
+    SettingsStore store;
+    EXPECT_FALSE(store.Open(path));
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.Condition().mode, StoreMode::MemoryOnly);
+    EXPECT_EQ(store.Condition().path, path);
+    EXPECT_TRUE(store.Condition().setAsideAs.empty());
+    EXPECT_TRUE(Contains(store.Condition().problem, c.problem)) << store.Condition().problem;
+    ASSERT_EQ(log.At(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(Contains(log.At(LogLevel::Error)[0].text, path));
+
+    store.SetInt("TotalCash", 1000);
+    EXPECT_EQ(store.GetInt("TotalCash"), 1000);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_TRUE(!fs::exists(path) || fs::is_directory(path) || fs::is_symlink(path));
+  }
 }
 
 TEST(SettingsStoreGlobal, InstalledStoreIsTheGamesStore) {
