@@ -2,7 +2,9 @@
 // keeping static colliders in step with their transforms.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/physics/world_impl.h"
 
 namespace furrow {
@@ -154,6 +156,17 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec* r, bool hull) {
     }
     case ColliderShape::Wheel:
       break;
+  }
+  // A shape kilometres across (a scale or size typed wrong) would make every step and query
+  // crawl over it: it is left out of the world, with a warning.
+  constexpr float kMaxHalfExtent = 10000.0f;
+  float extent = std::max({r->half.x, r->half.y, r->half.z, r->radius + r->halfHeight});
+  if (r->shape && !(extent <= kMaxHalfExtent)) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%.0f m across, more than %.0f m", 2.0 * extent, 2.0 * kMaxHalfExtent);
+    Log::Warning("collider on \"" + r->tr->gameObject()->name + "\" left out of physics: it is " + size);
+    graveyard.push_back({std::move(r->shape), std::move(r->meshArray), std::move(r->meshVerts), std::move(r->meshIndices)});
+    r->shape.reset();
   }
   if (r->shape) r->shape->setUserPointer(r);
 }

@@ -53,7 +53,7 @@ void TriggerGrid::Link(int i) {
   e.x1 = CellOf(box.max.x);
   e.z0 = CellOf(box.min.z);
   e.z1 = CellOf(box.max.z);
-  long cells = static_cast<long>(e.x1 - e.x0 + 1) * static_cast<long>(e.z1 - e.z0 + 1);
+  long long cells = (static_cast<long long>(e.x1) - e.x0 + 1) * (static_cast<long long>(e.z1) - e.z0 + 1);
   e.large = cells > kMaxCells;
   m_extent.min = Vector3::Min(m_extent.min, box.min);
   m_extent.max = Vector3::Max(m_extent.max, box.max);

@@ -3,6 +3,7 @@
 // nothing until a body comes near them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -23,17 +24,29 @@ class TriggerGrid {
   void Remove(int entry);
   size_t Size() const { return m_count; }
 
-  // Calls f(owner, shape) once for every entry whose box overlaps `box`.
+  // Calls f(owner, shape) once for every entry whose box overlaps `box`. The cells visited
+  // are bounded by the occupied area and by the number of occupied cells, so a huge box costs
+  // no more than a walk over the grid.
   template <class F>
   void Query(const Aabb& box, F&& f) {
     uint32_t stamp = NextStamp();
-    int x0 = CellOf(box.min.x), x1 = CellOf(box.max.x), z0 = CellOf(box.min.z), z1 = CellOf(box.max.z);
-    for (int x = x0; x <= x1; ++x)
-      for (int z = z0; z <= z1; ++z) {
-        auto it = m_cells.find(Key(x, z));
-        if (it == m_cells.end()) continue;
-        for (int i : it->second) Visit(i, box, stamp, f);
+    if (m_cells.empty() && m_large.empty()) return;
+    int x0 = std::max(CellOf(box.min.x), CellOf(m_extent.min.x)), x1 = std::min(CellOf(box.max.x), CellOf(m_extent.max.x));
+    int z0 = std::max(CellOf(box.min.z), CellOf(m_extent.min.z)), z1 = std::min(CellOf(box.max.z), CellOf(m_extent.max.z));
+    if (x0 <= x1 && z0 <= z1) {
+      double span = (static_cast<double>(x1) - x0 + 1) * (static_cast<double>(z1) - z0 + 1);
+      if (span > static_cast<double>(m_cells.size())) {
+        for (auto& [key, list] : m_cells)
+          for (int i : list) Visit(i, box, stamp, f);
+      } else {
+        for (int x = x0; x <= x1; ++x)
+          for (int z = z0; z <= z1; ++z) {
+            auto it = m_cells.find(Key(x, z));
+            if (it == m_cells.end()) continue;
+            for (int i : it->second) Visit(i, box, stamp, f);
+          }
       }
+    }
     for (int i : m_large) Visit(i, box, stamp, f);
   }
 
@@ -106,7 +119,14 @@ class TriggerGrid {
   static uint64_t Key(int x, int z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }
-  int CellOf(float v) const { return static_cast<int>(std::floor(v * m_inv)); }
+  // Cells far outside any farm (and non-finite values) clamp to the edge of the grid's range.
+  int CellOf(float v) const {
+    float c = std::floor(v * m_inv);
+    if (!(c > -kCellLimit)) return -static_cast<int>(kCellLimit);
+    if (!(c < kCellLimit)) return static_cast<int>(kCellLimit);
+    return static_cast<int>(c);
+  }
+  static constexpr float kCellLimit = 1 << 30;
   uint32_t NextStamp() {
     if (++m_stamp == 0) {
       for (auto& h : m_hot) h.stamp = 0;
