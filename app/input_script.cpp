@@ -1,6 +1,8 @@
 #include "app/input_script.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,22 +21,54 @@ const std::map<std::string, KeyCode>& Keys() {
   return k;
 }
 
-bool Fractions(std::istringstream& ls, std::initializer_list<float*> out) {
+// A whole number of frames written in digits only ("1e5" and "12abc" are not frame numbers).
+bool Frame(const std::string& s, long long& out) {
+  if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoll(s);
+  return true;
+}
+
+// A fraction of the screen, 0 to 1, written as a plain decimal number.
+bool Fraction(const std::string& s, float& out) {
+  if (s.empty() || s.size() > 32 || s.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !(v >= 0.0 && v <= 1.0)) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+// The words after the verb as fractions, exactly as many as asked for.
+bool Fractions(const std::vector<std::string>& words, std::initializer_list<float*> out) {
+  if (words.size() != 2 + out.size()) return false;
+  size_t i = 2;
   for (float* v : out)
-    if (!(ls >> *v) || !std::isfinite(*v)) return false;
+    if (!Fraction(words[i++], *v)) return false;
   return true;
 }
 }  // namespace
 
 bool InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "the input script " + path + " is a folder, not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the input script " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), error);
+  // Read at most one byte past the cap, so an endless source (a device, a pipe) is refused
+  // instead of read until memory runs out.
+  std::string text(MaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > MaxBytes) {
+    error = "the input script " + path + " is larger than " + std::to_string(MaxBytes / 1024) + " KiB";
+    return false;
+  }
+  return Parse(text, error);
 }
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
@@ -45,44 +79,40 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     ++n;
     if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
     std::istringstream ls(line);
-    std::string frames, verb;
-    ls >> frames >> verb;
-    Step s;
-    size_t dash = frames.find('-');
-    try {
-      s.from = std::stoll(frames.substr(0, dash));
-      s.to = dash == std::string::npos ? s.from : std::stoll(frames.substr(dash + 1));
-    } catch (...) {
-      error = "input script line " + std::to_string(n) + ": expected a frame number or range";
-      return false;
-    }
-    if (s.from < 0 || s.to < s.from) {
-      error = "input script line " + std::to_string(n) + ": expected frames from low to high";
-      return false;
-    }
+    std::vector<std::string> words;
+    for (std::string w; ls >> w;) words.push_back(w);
     auto fail = [&](const std::string& what) {
       error = "input script line " + std::to_string(n) + ": " + what;
       return false;
     };
+    Step s;
+    const std::string& frames = words[0];
+    size_t dash = frames.find('-');
+    if (!Frame(frames.substr(0, dash), s.from) || (dash != std::string::npos && !Frame(frames.substr(dash + 1), s.to)))
+      return fail("expected a frame number or range");
+    if (dash == std::string::npos) s.to = s.from;
+    if (s.to < s.from) return fail("expected frames from low to high");
+    const std::string verb = words.size() > 1 ? words[1] : "";
     if (verb == "tap") {
       s.kind = Kind::Tap;
-      if (!Fractions(ls, {&s.x, &s.y})) return fail("tap needs x and y fractions");
+      if (!Fractions(words, {&s.x, &s.y})) return fail("tap needs x and y fractions from 0 to 1");
     } else if (verb == "hold") {
       s.kind = Kind::Hold;
-      if (!Fractions(ls, {&s.x, &s.y})) return fail("hold needs x and y fractions");
+      if (!Fractions(words, {&s.x, &s.y})) return fail("hold needs x and y fractions from 0 to 1");
     } else if (verb == "drag") {
       s.kind = Kind::Drag;
-      if (!Fractions(ls, {&s.x, &s.y, &s.x2, &s.y2})) return fail("drag needs x, y, x2 and y2 fractions");
+      if (!Fractions(words, {&s.x, &s.y, &s.x2, &s.y2})) return fail("drag needs x, y, x2 and y2 fractions from 0 to 1");
     } else if (verb == "key") {
       s.kind = Kind::Key;
-      std::string name;
-      ls >> name;
+      std::string name = words.size() > 2 ? words[2] : "";
       auto it = Keys().find(name);
       if (it == Keys().end()) return fail("unknown key \"" + name + "\"");
+      if (words.size() != 3) return fail("key takes one key name");
       s.key = static_cast<int>(it->second);
     } else if (verb == "screenshot") {
       s.kind = Kind::Screenshot;
-      if (!(ls >> s.file)) return fail("screenshot needs a file name");
+      if (words.size() != 3) return fail("screenshot needs a file name");
+      s.file = words[2];
       if (s.to != s.from) return fail("screenshot takes one frame, not a range");
     } else {
       return fail("expected tap, hold, drag, key or screenshot");

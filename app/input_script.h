@@ -7,9 +7,11 @@
 //   <from>-<to> key <Name>              holds a key over a range of frames: Up, Down, Left,
 //                                       Right, W, A, S, D, Space, Escape, C, H, F, F11, Return
 //   <frame> screenshot <file.png>       writes a PNG of that frame (any number per run)
-// Blank lines and lines starting with # are skipped.
+// Frames are whole numbers written in digits; positions are decimal fractions from 0 to 1.
+// Blank lines and lines starting with # are skipped. A script is a file of at most MaxBytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ namespace furrow {
 
 class InputScript {
  public:
+  static constexpr size_t MaxBytes = 1 << 20;
+
   // False with a message naming the line when the script cannot be read.
   bool Load(const std::string& path, std::string& error);
   bool Parse(const std::string& text, std::string& error);

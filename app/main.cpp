@@ -265,6 +265,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (!opt.report.empty() && !CanWriteReport(opt.report, error)) {
+    std::fprintf(stderr, "furrow: %s\n", error.c_str());
+    return 2;
+  }
+
   InputScript script;
   if (!opt.inputScript.empty() && !script.Load(opt.inputScript, error)) {
     std::fprintf(stderr, "furrow: %s\n", error.c_str());

@@ -1,6 +1,8 @@
 #include "app/report.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,19 +21,46 @@ nlohmann::ordered_json MakeReport(const RunFacts& f, const SettingsStore& settin
   r["errors"] = f.errors;
   r["warnings"] = f.warnings;
   for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
+  // The keys come sorted and unique, so each goes straight onto the end of the object (the
+  // ordered object's own insert searches every key already in it).
   nlohmann::ordered_json s = nlohmann::ordered_json::object();
-  for (const SettingsEntry& e : settings.Keys()) {
+  auto& rows = static_cast<std::vector<std::pair<const std::string, nlohmann::ordered_json>>&>(
+      s.get_ref<nlohmann::ordered_json::object_t&>());
+  std::vector<SettingsEntry> entries = settings.Keys();
+  rows.reserve(entries.size());
+  for (SettingsEntry& e : entries) {
+    nlohmann::ordered_json v;
     switch (e.type) {
-      case SettingType::Int: s[e.key] = e.intValue; break;
+      case SettingType::Int: v = e.intValue; break;
       case SettingType::Float:
-        if (std::isfinite(e.floatValue)) s[e.key] = e.floatValue;
-        else s[e.key] = nullptr;  // JSON has no NaN or infinity
+        if (std::isfinite(e.floatValue)) v = e.floatValue;
+        else v = nullptr;  // JSON has no NaN or infinity
         break;
-      case SettingType::String: s[e.key] = e.stringValue; break;
+      case SettingType::String: v = std::move(e.stringValue); break;
     }
+    rows.emplace_back(std::move(e.key), std::move(v));
   }
   r["settings"] = s;
   return r;
+}
+
+bool CanWriteReport(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot write the report " + path + ": it is a folder";
+    return false;
+  }
+  std::string tmp = path + ".tmp";
+  bool existed = std::filesystem::exists(tmp, ec);
+  {
+    std::ofstream probe(tmp, std::ios::binary | std::ios::app);
+    if (!probe) {
+      error = "cannot write the report " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!existed) std::filesystem::remove(tmp, ec);
+  return true;
 }
 
 bool WriteReport(const std::string& path, const nlohmann::ordered_json& report, std::string& error) {

@@ -22,6 +22,9 @@ struct RunFacts {
 //  "settings": {key: value}} plus whatever `extra` holds.
 nlohmann::ordered_json MakeReport(const RunFacts& facts, const SettingsStore& settings,
                                   const nlohmann::ordered_json& extra = nlohmann::ordered_json::object());
+// False, with the reason, when the report could not be written at `path` (asked before a run,
+// so a long run never ends without its report).
+bool CanWriteReport(const std::string& path, std::string& error);
 // Writes through a temporary file and a rename, so a reader never sees half a report.
 bool WriteReport(const std::string& path, const nlohmann::ordered_json& report, std::string& error);
 

@@ -278,6 +278,18 @@ TEST(Script, LinesAndTheirFaults) {
       {"1 screenshot", "screenshot needs a file name"},
       {"1 jump", "expected tap, hold, drag, key or screenshot"},
       {"9-3 key Up", "expected frames from low to high"},
+      // Numbers are read strictly: what is not plainly a frame or a fraction is refused.
+      {"1e5 key Up", "expected a frame number or range"},
+      {"12abc key Up", "expected a frame number or range"},
+      {"-3 key Up", "expected a frame number or range"},
+      {"+3 key Up", "expected a frame number or range"},
+      {"3-1e2 key Up", "expected a frame number or range"},
+      {"99999999999999999999 key Up", "expected a frame number or range"},
+      {"1 tap 5e-1 0.5", "tap needs x and y fractions from 0 to 1"},
+      {"1 tap 0.5 1.5", "tap needs x and y fractions from 0 to 1"},
+      {"1 tap 0.5 0.5 0.5", "tap needs x and y fractions from 0 to 1"},
+      {"1 key Up Down", "key takes one key name"},
+      {"1 screenshot a.png b.png", "screenshot needs a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
