@@ -4,6 +4,13 @@
 
 #include "engine/core/log.h"
 
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace furrow {
 
 namespace {
@@ -17,6 +24,24 @@ SDL_GLContext TryContext(SDL_Window* w, int profile, int major, int minor) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
   return SDL_GL_CreateContext(w);
 }
+
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+// Sanitizer builds only: the GL libraries unload their drivers on exit, and what a driver
+// keeps to the end would then be reported as a leak of no known library; kept loaded, it is
+// named, and the suppressions for system libraries apply to it.
+void KeepGlDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "/dri/") || std::strstr(name, "mesa") || std::strstr(name, "libGL")))
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void KeepGlDriversLoaded() {}
+#endif
 
 }  // namespace
 
@@ -78,6 +103,7 @@ bool Window::Open(const std::string& title, int width, int height, unsigned flag
     return false;
   }
   SDL_GL_MakeCurrent(w, ctx);
+  KeepGlDriversLoaded();
   m_window = w;
   m_context = ctx;
   m_fullscreen = (flags & kWindowFullscreen) != 0;

@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/settings_store.h"
 #include "engine/ui/button.h"
-#include "engine/ui/ui_types.h"
+#include "game/register.h"
 
 using namespace furrow;
 
@@ -40,7 +40,7 @@ TEST(StoreNotice, SaysWhatBecameOfTheProgressAndWhereTheOldFileIs) {
 
 TEST(StoreNotice, LiesOverTheNextScreenUntilOK) {
   Engine engine;
-  RegisterUiTypes();
+  RegisterAll();
   engine.NewScene("First");
   StoreNotice::Show("");
   EXPECT_EQ(StoreNotice::Showing(), "") << "nothing to tell shows nothing";
