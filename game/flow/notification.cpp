@@ -6,7 +6,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
-#include "game/persistence/stored_progress.h"
+#include "game/flow/stored_progress.h"
 
 namespace furrow {
 

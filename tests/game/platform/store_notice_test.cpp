@@ -33,7 +33,9 @@ TEST(StoreNotice, SaysWhatBecameOfTheProgressAndWhereTheOldFileIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string message = StoreNotice::MessageFor(c.condition);
-    if (c.said.empty()) EXPECT_EQ(message, "");
+    if (c.said.empty()) {
+      EXPECT_EQ(message, "");
+    }
     for (const std::string& part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
   }
 }

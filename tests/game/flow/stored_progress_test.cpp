@@ -1,4 +1,4 @@
-#include "game/persistence/stored_progress.h"
+#include "game/flow/stored_progress.h"
 
 #include <functional>
 #include <limits>
