@@ -181,12 +181,6 @@ bool PlayingBot::Follow(Transform* vehicle, float speed, float cruise) {
   Vector3 at = Flat(vehicle->position());
   const float lookahead = 4.0f;
   while (m_pathIndex + 1 < m_path.size() && Vector3::Distance(at, m_path[m_pathIndex]) < lookahead) ++m_pathIndex;
-  // Never aim at a point that has fallen behind.
-  while (m_pathIndex + 1 < m_path.size()) {
-    Vector3 to = m_path[m_pathIndex] - at;
-    if (Vector3::Dot(to, Flat(vehicle->forward())) > 0 || to.Magnitude() > 8) break;
-    ++m_pathIndex;
-  }
   if (m_pathIndex + 1 == m_path.size() && Vector3::Distance(at, m_path.back()) < 2.5f) return false;
   Drive(vehicle, m_path[m_pathIndex], speed, cruise);
   return true;
@@ -240,7 +234,7 @@ void PlayingBot::PlanWork(GameManager* gm, Transform* vehicle) {
   std::vector<int> order = LaneOrder(n, first);
   std::vector<Vector3> pts{Flat(at)};
   bool east = at.x < (x0 + x1) * 0.5f;
-  float startPad = 2.0f, endPad = m_workLead + 1.5f;
+  float startPad = 2.0f, endPad = m_workLead + 0.2f;  // the tool just clears the last column
   for (size_t k = 0; k < order.size(); ++k) {
     float z = lanes[static_cast<size_t>(order[k])];
     float a = east ? x0 - startPad : x1 + startPad;
@@ -425,7 +419,9 @@ void PlayingBot::Frame(long long frame) {
     if (std::fabs(speed) > 0.4f) m_stuckSince = -1;
     else if (m_stuckSince < 0) m_stuckSince = now;
     else if (now - m_stuckSince > 4.0) {
-      Step("stuck; reverse a little");
+      Vector3 p = vehicle->position();
+      Step("stuck at (" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+           std::to_string(static_cast<int>(std::lround(p.z))) + "); reverse a little");
       m_reverseUntil = frame + 90;
       m_stuckSince = -1;
     }
