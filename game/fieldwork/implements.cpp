@@ -159,29 +159,26 @@ void Cultivator::LateUpdate() {
   if (Transform* t = target.Get()) transform()->set_position(t->position() + offset);
 }
 
-void Cultivator::Task(bool isWorking) {
+namespace {
+// Working: a copy of the blade under the helper's first child; not working: the copy goes.
+void ToggleBlade(Component* helper, GameObject* blade, Ref<GameObject>& temp, bool isWorking) {
   if (isWorking) {
-    Transform* under = transform()->GetChild(0);
-    if (Transform* b = Blades.Get(); b && under) {
-      temp = Ref<GameObject>(Instantiate(b->gameObject(), under));
+    Transform* under = helper->transform()->GetChild(0);
+    if (blade && under) {
+      temp = Ref<GameObject>(Instantiate(blade, under));
       if (GameObject* g = temp.Get()) g->SetActive(true);
     }
   } else if (GameObject* g = temp.Get()) {
     Object::Destroy(g);
   }
+}
+}  // namespace
+
+void Cultivator::Task(bool isWorking) {
+  ToggleBlade(this, Blades ? Blades->gameObject() : nullptr, temp, isWorking);
 }
 
-void jointCultivator::task(bool isWorking) {
-  if (isWorking) {
-    Transform* under = transform()->GetChild(0);
-    if (GameObject* s = Skiter.Get(); s && under) {
-      temp = Ref<GameObject>(Instantiate(s, under));
-      if (GameObject* g = temp.Get()) g->SetActive(true);
-    }
-  } else if (GameObject* g = temp.Get()) {
-    Object::Destroy(g);
-  }
-}
+void jointCultivator::task(bool isWorking) { ToggleBlade(this, Skiter.Get(), temp, isWorking); }
 
 void RegisterImplementTypes() {
   Reflect::Component<vx_Cultivator>("vx_Cultivator", [](auto& f) {
