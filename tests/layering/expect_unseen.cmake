@@ -1,0 +1,21 @@
+# Builds each probe of PROBES in BUILD_DIR; a probe is "target=header". Every one must fail
+# because that header is out of sight of the library the probe is compiled for.
+list(LENGTH PROBES n)
+if(n EQUAL 0)
+  message(FATAL_ERROR "no library to probe")
+endif()
+foreach(probe ${PROBES})
+  string(REPLACE "=" ";" parts ${probe})
+  list(GET parts 0 target)
+  list(GET parts 1 header)
+  string(REPLACE "." "\\." pattern ${header})
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${target}: compiled a file that includes ${header}, which it must not see")
+  endif()
+  if(NOT "${out}${err}" MATCHES "${pattern}[^\n]*(No such file|not found)")
+    message(FATAL_ERROR "${target}: the probe failed for another reason:\n${out}${err}")
+  endif()
+  message(STATUS "${target}: ${header} is out of sight")
+endforeach()
