@@ -2,17 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/settings_store.h"
-#include "engine/reflect/scene_loader.h"
-#include "engine/render/renderer.h"
-#include "engine/ui/event_system.h"
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
-#include "game/flow/game_manager.h"
-#include "game/register.h"
+#include "gameplay_scene.h"
 
 using namespace furrow;
 
@@ -20,31 +13,14 @@ namespace {
 class LevelOne : public testing::Test {
  protected:
   Engine engine;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
-  std::unique_ptr<PhysicsWorld> world;
-  std::unique_ptr<EventSystem> events;
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<test::GameplayScene> scene;
   GameManager* gm = nullptr;
   GameObject* tractor = nullptr;
 
   void SetUp() override {
-    previous = InstallSettings(&settings);
-    settings.SetInt("CurrentLevel", 1);
-    settings.SetInt("UnlockLevel", 1);
-    RegisterAll();
-    Physics::queriesHitTriggers = false;
-    world = std::make_unique<PhysicsWorld>();
-    events = std::make_unique<EventSystem>();
-    renderer = Renderer::CreateNull();
-    renderer->Attach();
     Input::SetScreenSize(1280, 720, 1280, 720);
-    Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
-    Content::LoadProjectSettings();
-    Templates::Clear();
-    engine.ActivateSceneNow(BuildSceneFromFile("GamePlay"));
-    Frames(1);
-    gm = GameManager::instance.Get();
+    scene = std::make_unique<test::GameplayScene>(1);
+    gm = scene->gm();
     ASSERT_NE(gm, nullptr);
     tractor = gm->PlayerObject();
     ASSERT_NE(tractor, nullptr);
@@ -52,9 +28,7 @@ class LevelOne : public testing::Test {
   void TearDown() override {
     for (KeyCode k : {KeyCode::UpArrow, KeyCode::RightArrow, KeyCode::LeftArrow, KeyCode::DownArrow})
       Input::SetKey(k, false);
-    renderer->Detach();
-    engine.ActivateSceneNow(std::make_unique<Scene>("Empty"));
-    InstallSettings(previous);
+    scene.reset();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -221,4 +195,34 @@ TEST_F(LevelOne, TaskTextsAskOnlyForWhatTheLevelHas) {
     for (const char* promise : {"trailer", "load", "harvest", "Bring it in"})
       EXPECT_EQ(lp.LevelDiscription.find(promise), std::string::npos) << promise;
   }
+}
+
+// Full speed into the shed (head on and a glancing blow on its corner) and into a field fence
+// at a slant: the tractor stops, stays on its wheels and is not thrown up.
+TEST_F(LevelOne, FullSpeedIntoTheShedOrAFenceLeavesTheTractorOnItsWheels) {
+  gm->OnClickOK();
+  Frames(2);
+  struct Case {
+    const char* what;
+    Vector3 start;
+    float heading;
+  } cases[] = {{"shed head on", {14, 0.2f, 70}, 180},
+               {"shed corner", {0.5f, 0.2f, 70}, 170},
+               {"fence at a slant", {55, 0.2f, -5}, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(c.start, Quaternion::Euler(0, c.heading, 0));
+    float highest = 0, fastest = 0;
+    for (int i = 0; i < 60 * 9; ++i) {
+      InputController::SetValue("Vertical", i < 60 * 6 ? 1.0f : 0.0f);
+      Frames(1);
+      highest = std::max(highest, tractor->transform()->position().y);
+      fastest = std::max(fastest, gm->activePlayer()->speed());
+    }
+    EXPECT_GT(fastest, 8.0f) << "it got going";
+    EXPECT_LT(highest, 0.8f) << "not launched";
+    EXPECT_GT(tractor->transform()->up().y, 0.95f) << "on its wheels";
+    EXPECT_LT(std::fabs(gm->activePlayer()->speed()), 0.5f) << "stopped by what it hit";
+  }
+  InputController::SetValue("Vertical", 0);
 }
