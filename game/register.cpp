@@ -11,24 +11,33 @@
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
 #include "game/controls/vehicle_standard_input.h"
-#include "game/fieldwork/register_fieldwork.h"
 #include "game/economy/register_economy.h"
+#include "game/fieldwork/register_fieldwork.h"
 #include "game/fieldwork/trigger_detector.h"
+#include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/load_scene.h"
 #include "game/flow/menu_art.h"
+#include "game/flow/menu_manager.h"
 #include "game/flow/notification.h"
+#include "game/flow/panel_switch.h"
+#include "game/flow/scene_link.h"
 #include "game/flow/tutorial.h"
+#include "game/persistence/picture_store.h"
 #include "game/persistence/saved_objects.h"
 #include "game/platform/audio_controller.h"
 #include "game/platform/chronel_handler.h"
 #include "game/platform/metrion_script.h"
-#include "game/persistence/picture_store.h"
-#include "game/platform/privacy_policy.h"
 #include "game/platform/platform_only.h"
+#include "game/platform/privacy_policy.h"
 #include "game/platform/promova_controller.h"
 #include "game/platform/sound_bank.h"
 #include "game/vehicles/engine_sound.h"
-#include "game/vehicles/register.h"
+#include "game/vehicles/fuel_gauge.h"
+#include "game/vehicles/fuel_system.h"
+#include "game/vehicles/tractor_controller.h"
+#include "game/vehicles/vehicle_controller.h"
+#include "game/vehicles/vehicle_recovery.h"
 #include "game/world/arrows.h"
 #include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
@@ -36,56 +45,6 @@
 #include "game/world/vehicle_camera.h"
 
 namespace furrow {
-
-namespace {
-void RegisterControlTypes() {
-  Reflect::Component<InputController>("InputController", [](auto&) {});
-  Reflect::Component<VehicleStandardInput>("VehicleStandardInput", [](auto& f) {
-    f.Field("target", &VehicleStandardInput::target);
-    f.Field("steerAxis", &VehicleStandardInput::steerAxis);
-    f.Field("throttleAndBrakeAxis", &VehicleStandardInput::throttleAndBrakeAxis);
-    f.Field("handbrakeAxis", &VehicleStandardInput::handbrakeAxis);
-  });
-}
-
-void RegisterPlatformTypes() {
-  Reflect::Component<ChronelHandler>("ChronelHandler", [](auto&) {});
-  Reflect::Component<PromovaController>("PromovaController", [](auto& f) {
-    f.Field("OnAdLoadedEvent", &PromovaController::OnAdLoadedEvent);
-    f.Field("OnAdFailedToLoadEvent", &PromovaController::OnAdFailedToLoadEvent);
-    f.Field("OnAdOpeningEvent", &PromovaController::OnAdOpeningEvent);
-    f.Field("OnAdFailedToShowEvent", &PromovaController::OnAdFailedToShowEvent);
-    f.Field("OnUserEarnedRewardEvent", &PromovaController::OnUserEarnedRewardEvent);
-    f.Field("OnAdClosedEvent", &PromovaController::OnAdClosedEvent);
-    f.Field("OnAdLeavingApplicationEvent", &PromovaController::OnAdLeavingApplicationEvent);
-    f.Field("RewardedVideoNotAvaiablePanel", &PromovaController::RewardedVideoNotAvaiablePanel);
-    f.Field("interstitialUnit", &PromovaController::interstitialUnit);
-    f.Field("rewardedUnit", &PromovaController::rewardedUnit);
-    f.Method("RequestAndLoadInterstitialAd", &PromovaController::RequestAndLoadInterstitialAd);
-    f.Method("ShowInterstitialAd", &PromovaController::ShowInterstitialAd);
-    f.Method("RequestAndLoadRewardedAd", &PromovaController::RequestAndLoadRewardedAd);
-    f.Method("ShowRewardedAd", &PromovaController::ShowRewardedAd);
-  });
-  Reflect::Component<MetrionScript>("MetrionScript", [](auto&) {});
-  Reflect::Component<PlatformOnly>("PlatformOnly", [](auto& f) { f.Field("desktop", &PlatformOnly::desktop); });
-  Reflect::Component<PrivacyPolicy>("PrivacyPolicy", [](auto& f) { f.Method("OnClickAccept", &PrivacyPolicy::OnClickAccept); });
-  Reflect::Component<data>("data", [](auto& f) {
-    f.Field("ImageUrl", &data::ImageUrl);
-    f.Field("target", &data::target);
-    f.Method("fetchImage", &data::fetchImage);
-  });
-}
-
-void RegisterWorldTypes() {
-  Reflect::Component<DirectionalArrow>("DirectionalArrow", [](auto& f) {
-    f.Field("target", &DirectionalArrow::target);
-    f.Field("animator", &DirectionalArrow::animator);
-    f.Field("hideWithin", &DirectionalArrow::hideWithin);
-  });
-  Reflect::Component<Arrow>("Arrow", [](auto& f) { f.Field("target", &Arrow::target); });
-  RegisterPlacementTypes();
-}
-}  // namespace
 
 void RegisterAll() {
   static bool attempted = false;
@@ -107,17 +66,34 @@ void RegisterAll() {
     SoundBank::Register();
     HudArt::Register();
     MenuArt::Register();
-    // The game's types.
-    RegisterControlTypes();
+    // The game's types, each registered by the file of its class; bases before the classes
+    // derived from them.
+    RegisterInputControllerTypes();
+    RegisterVehicleStandardInputTypes();
     RegisterTouchControlTypes();
-    RegisterPlatformTypes();
+    RegisterChronelHandlerTypes();
+    RegisterPromovaControllerTypes();
+    RegisterMetrionScriptTypes();
+    RegisterPlatformOnlyTypes();
+    RegisterPrivacyPolicyTypes();
+    RegisterPictureStoreTypes();
     RegisterAudioControllerTypes();
-    RegisterWorldTypes();
+    RegisterArrowTypes();
+    RegisterPlacementTypes();
     RegisterVehicleCameraTypes();
     RegisterEngineSoundTypes();
-    RegisterVehicleTypes();
+    RegisterVehicleControllerTypes();
+    RegisterTractorControllerTypes();
+    RegisterFuelGaugeTypes();
+    RegisterVehicleRecoveryTypes();
+    RegisterFuelSystemTypes();
     RegisterNotificationTypes();
-    RegisterFlowTypes();
+    RegisterGameManagerTypes();
+    RegisterFinishPointTypes();
+    RegisterSceneLinkTypes();
+    RegisterPanelSwitchTypes();
+    RegisterMenuManagerTypes();
+    RegisterLoadSceneTypes();
     RegisterPersistenceTypes();
     RegisterRelayTypes();
     RegisterFieldworkTypes();

@@ -1,5 +1,7 @@
 #include "game/controls/input_controller.h"
 
+#include "engine/reflect/registry.h"
+
 namespace furrow {
 
 namespace {
@@ -88,6 +90,10 @@ float InputController::AxisInput(const std::string& axisName) {
   auto& t = Instance()->Triggers;
   auto it = t.find(axisName);
   return it == t.end() ? 0.0f : it->second.value;
+}
+
+void RegisterInputControllerTypes() {
+  Reflect::Component<InputController>("InputController", [](auto&) {});
 }
 
 }  // namespace furrow

@@ -43,4 +43,7 @@ class InputController : public Singleton<InputController> {
   Routine AntiLerpValue(Ref<Component> control, std::string name);
 };
 
+// Registers InputController with reflection.
+void RegisterInputControllerTypes();
+
 }  // namespace furrow

@@ -1,6 +1,7 @@
 #include "game/controls/vehicle_standard_input.h"
 
 #include "engine/input/input.h"
+#include "engine/reflect/registry.h"
 #include "game/controls/input_controller.h"
 
 namespace furrow {
@@ -46,6 +47,15 @@ void VehicleStandardInput::FixedUpdate() {
   vehicle->set_throttleInput(d.throttle);
   vehicle->set_brakeInput(d.brake);
   vehicle->set_handbrakeInput(d.handbrake);
+}
+
+void RegisterVehicleStandardInputTypes() {
+  Reflect::Component<VehicleStandardInput>("VehicleStandardInput", [](auto& f) {
+    f.Field("target", &VehicleStandardInput::target);
+    f.Field("steerAxis", &VehicleStandardInput::steerAxis);
+    f.Field("throttleAndBrakeAxis", &VehicleStandardInput::throttleAndBrakeAxis);
+    f.Field("handbrakeAxis", &VehicleStandardInput::handbrakeAxis);
+  });
 }
 
 }  // namespace furrow

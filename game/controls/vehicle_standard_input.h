@@ -26,4 +26,7 @@ class VehicleStandardInput : public Behaviour {
   static Demand Map(float horizontal, float vertical, float jump, float speed);
 };
 
+// Registers VehicleStandardInput with reflection.
+void RegisterVehicleStandardInputTypes();
+
 }  // namespace furrow

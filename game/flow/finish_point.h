@@ -19,4 +19,7 @@ class FinishPoint : public Behaviour {
   }
 };
 
+// Registers FinishPoint with reflection.
+void RegisterFinishPointTypes();
+
 }  // namespace furrow

@@ -197,6 +197,7 @@ class GameManager : public Behaviour, public ILevelControls {
   bool m_countdownStarted = false;
 };
 
-void RegisterFlowTypes();
+// Registers GameManager with its level records (CheckPoint, LevelProperty) with reflection.
+void RegisterGameManagerTypes();
 
 }  // namespace furrow

@@ -1,6 +1,8 @@
 #include "game/flow/load_scene.h"
 
+#include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
+#include "engine/render/render_codecs.h"
 #include "engine/ui/image.h"
 #include "game/platform/ad_service.h"
 #include "game/platform/analytics.h"
@@ -36,6 +38,19 @@ void LoadScene::Start() {
       ads->RequestAndLoadInterstitialAd();
       ads->RequestAndLoadRewardedAd();
     }
+}
+
+void RegisterLoadSceneTypes() {
+  Reflect::Component<Loading>("Loading", [](auto& f) {
+    f.Field("LoadSceneName", &Loading::LoadSceneName);
+    f.Field("loadingBar", &Loading::loadingBar);
+    f.Method("LoadSceneOnClick", &Loading::LoadSceneOnClick);
+  });
+  Reflect::Component<LoadScene>("LoadScene", [](auto& f) {
+    f.Field("LoadSceneName", &LoadScene::LoadSceneName);
+    f.Field("loadingBar", &LoadScene::loadingBar);
+    f.Method("LoadSceneOnClick", &LoadScene::LoadSceneOnClick);
+  });
 }
 
 }  // namespace furrow

@@ -33,4 +33,7 @@ class LoadScene : public Loading {
   void Start() override;
 };
 
+// Registers Loading and LoadScene with reflection.
+void RegisterLoadSceneTypes();
+
 }  // namespace furrow

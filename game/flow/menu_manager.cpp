@@ -4,6 +4,8 @@
 #include "engine/input/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/platform/url_opener.h"
+#include "engine/reflect/registry.h"
+#include "engine/render/render_codecs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -269,6 +271,52 @@ void LevelSelection::onClickLevel(int Level_No) {
 void LevelSelection::Slider(float value) {
   if (Scrollbar* s = bar.Get()) s->set_value(s->value() + value);
   AudioController::instance()->PlayOnButtonClick();
+}
+
+void RegisterMenuManagerTypes() {
+  Reflect::Component<MenuManager>("MenuManager", [](auto& f) {
+    f.Field("MenuPanel", &MenuManager::MenuPanel);
+    f.Field("LevelSelectionPanel", &MenuManager::LevelSelectionPanel);
+    f.Field("QuitPanel", &MenuManager::QuitPanel);
+    f.Field("LoadingPanel", &MenuManager::LoadingPanel);
+    f.Field("StorePanel", &MenuManager::StorePanel);
+    f.Field("SettingPanel", &MenuManager::SettingPanel);
+    f.Field("Musicbtn", &MenuManager::Musicbtn);
+    f.Field("Soundbtn", &MenuManager::Soundbtn);
+    f.Field("MusicSoundOnOff", &MenuManager::MusicSoundOnOff);
+    f.Field("StoreElements", &MenuManager::StoreElements);
+    f.Field("Overlays", &MenuManager::Overlays);
+    f.Field("EnergyPanel", &MenuManager::EnergyPanel);
+    f.Method("ShowStore", &MenuManager::ShowStore);
+    f.Method("ShowMenu", &MenuManager::ShowMenu);
+    f.Method("ShowLevelSelection", &MenuManager::ShowLevelSelection);
+    f.Method("OnClickSetting", &MenuManager::OnClickSetting);
+    f.Method("OnclickStore", &MenuManager::OnclickStore);
+    f.Method("OnclickPlay", &MenuManager::OnclickPlay);
+    f.Method("LoadGamePlay", &MenuManager::LoadGamePlay);
+    f.Method("ShowQuit", &MenuManager::ShowQuit);
+    f.Method("Quit", &MenuManager::Quit);
+    f.Method("OnClickYES", &MenuManager::OnClickYES);
+    f.Method("OnClickNO", &MenuManager::OnClickNO);
+    f.Method("OnClickMusic", &MenuManager::OnClickMusic);
+    f.Method("OnClickSound", &MenuManager::OnClickSound);
+    f.Method("CheckAudioBackup", &MenuManager::CheckAudioBackup);
+    f.Method("OnClickShare", &MenuManager::OnClickShare);
+    f.Method("OnClickMoreGames", &MenuManager::OnClickMoreGames);
+    f.Method("StartLoading", &MenuManager::StartLoading);
+    f.Method("WatchVideo", &MenuManager::WatchVideo);
+    f.Method("OpenOverlay", &MenuManager::OpenOverlay);
+    f.Method("CloseOverlays", &MenuManager::CloseOverlays);
+  });
+  Reflect::Component<LevelSelection>("LevelSelection", [](auto& f) {
+    f.Field("LevelButtons", &LevelSelection::LevelButtons);
+    f.Field("Selector", &LevelSelection::Selector);
+    f.Field("bar", &LevelSelection::bar);
+    f.Field("GamePlayAvailableButton", &LevelSelection::GamePlayAvailableButton);
+    f.Field("GamePlayNotAvailableButton", &LevelSelection::GamePlayNotAvailableButton);
+    f.Method("onClickLevel", &LevelSelection::onClickLevel);
+    f.Method("Slider", &LevelSelection::Slider);
+  });
 }
 
 }  // namespace furrow

@@ -85,4 +85,7 @@ class LevelSelection : public Behaviour {
   bool m_prepared = false;
 };
 
+// Registers MenuManager and LevelSelection with reflection.
+void RegisterMenuManagerTypes();
+
 }  // namespace furrow

@@ -13,4 +13,7 @@ class PanelSwitch : public Behaviour {
   void Toggle() { gameObject()->SetActive(!gameObject()->activeSelf()); }
 };
 
+// Registers PanelSwitch with reflection.
+void RegisterPanelSwitchTypes();
+
 }  // namespace furrow

@@ -14,4 +14,7 @@ class SceneLink : public Behaviour {
   void Quit() { Application::Quit(); }
 };
 
+// Registers SceneLink with reflection.
+void RegisterSceneLinkTypes();
+
 }  // namespace furrow

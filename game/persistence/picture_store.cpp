@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/settings_store.h"
 #include "engine/platform/web_request.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/texture.h"
 #include "engine/ui/raw_image.h"
 #include "game/persistence/data_handler.h"
@@ -83,6 +84,14 @@ void data::Finish() {
 
 void data::Show() {
   if (auto* raw = dynamic_cast<RawImage*>(target.Get())) raw->texture = T;
+}
+
+void RegisterPictureStoreTypes() {
+  Reflect::Component<data>("data", [](auto& f) {
+    f.Field("ImageUrl", &data::ImageUrl);
+    f.Field("target", &data::target);
+    f.Method("fetchImage", &data::fetchImage);
+  });
 }
 
 }  // namespace furrow

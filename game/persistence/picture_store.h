@@ -44,4 +44,7 @@ class data : public Behaviour {
   std::string m_error;
 };
 
+// Registers the picture download component (data) with reflection.
+void RegisterPictureStoreTypes();
+
 }  // namespace furrow

@@ -1,5 +1,6 @@
 #include "game/platform/chronel_handler.h"
 
+#include "engine/reflect/registry.h"
 #include "game/controls/singleton.h"
 
 namespace furrow {
@@ -35,6 +36,10 @@ uint64_t ChronelHandler::DoDelay(float delay, std::function<void()> action) {
 
 uint64_t ChronelHandler::LoadAdsAysnc(float delay, std::function<void()> ads, std::function<void()> afterAds) {
   return InvokeChronel(Paced(delay, std::move(ads), std::move(afterAds)));
+}
+
+void RegisterChronelHandlerTypes() {
+  Reflect::Component<ChronelHandler>("ChronelHandler", [](auto&) {});
 }
 
 }  // namespace furrow

@@ -24,4 +24,7 @@ class ChronelHandler : public Behaviour {
   void Awake() override;
 };
 
+// Registers ChronelHandler with reflection.
+void RegisterChronelHandlerTypes();
+
 }  // namespace furrow

@@ -10,4 +10,7 @@ class MetrionScript : public Behaviour {
   void Start() override;
 };
 
+// Registers MetrionScript with reflection.
+void RegisterMetrionScriptTypes();
+
 }  // namespace furrow

@@ -12,4 +12,7 @@ class PlatformOnly : public Behaviour {
   void Awake() override;
 };
 
+// Registers PlatformOnly with reflection.
+void RegisterPlatformOnlyTypes();
+
 }  // namespace furrow

@@ -1,6 +1,7 @@
 #include "game/platform/privacy_policy.h"
 
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
 #include "game/platform/audio_controller.h"
 
 namespace furrow {
@@ -13,6 +14,10 @@ void PrivacyPolicy::OnClickAccept() {
   Settings().SetInt("Privacy", 1);
   // Kept at once: an accepted notice is not shown again even after a crash.
   Settings().Flush();
+}
+
+void RegisterPrivacyPolicyTypes() {
+  Reflect::Component<PrivacyPolicy>("PrivacyPolicy", [](auto& f) { f.Method("OnClickAccept", &PrivacyPolicy::OnClickAccept); });
 }
 
 }  // namespace furrow

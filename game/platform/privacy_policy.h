@@ -11,4 +11,7 @@ class PrivacyPolicy : public Behaviour {
   void OnClickAccept();
 };
 
+// Registers PrivacyPolicy with reflection.
+void RegisterPrivacyPolicyTypes();
+
 }  // namespace furrow

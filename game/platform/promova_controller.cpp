@@ -1,6 +1,7 @@
 #include "game/platform/promova_controller.h"
 
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
 #include "game/controls/singleton.h"
 
 namespace furrow {
@@ -97,6 +98,25 @@ void PromovaController::RequestAndLoadRewardedInterstitialAd() {
 
 void PromovaController::ShowRewardedInterstitialAd() {
   if (rewardedInterstitialAd && rewardedInterstitialAd->IsLoaded()) rewardedInterstitialAd->Show();
+}
+
+void RegisterPromovaControllerTypes() {
+  Reflect::Component<PromovaController>("PromovaController", [](auto& f) {
+    f.Field("OnAdLoadedEvent", &PromovaController::OnAdLoadedEvent);
+    f.Field("OnAdFailedToLoadEvent", &PromovaController::OnAdFailedToLoadEvent);
+    f.Field("OnAdOpeningEvent", &PromovaController::OnAdOpeningEvent);
+    f.Field("OnAdFailedToShowEvent", &PromovaController::OnAdFailedToShowEvent);
+    f.Field("OnUserEarnedRewardEvent", &PromovaController::OnUserEarnedRewardEvent);
+    f.Field("OnAdClosedEvent", &PromovaController::OnAdClosedEvent);
+    f.Field("OnAdLeavingApplicationEvent", &PromovaController::OnAdLeavingApplicationEvent);
+    f.Field("RewardedVideoNotAvaiablePanel", &PromovaController::RewardedVideoNotAvaiablePanel);
+    f.Field("interstitialUnit", &PromovaController::interstitialUnit);
+    f.Field("rewardedUnit", &PromovaController::rewardedUnit);
+    f.Method("RequestAndLoadInterstitialAd", &PromovaController::RequestAndLoadInterstitialAd);
+    f.Method("ShowInterstitialAd", &PromovaController::ShowInterstitialAd);
+    f.Method("RequestAndLoadRewardedAd", &PromovaController::RequestAndLoadRewardedAd);
+    f.Method("ShowRewardedAd", &PromovaController::ShowRewardedAd);
+  });
 }
 
 }  // namespace furrow

@@ -47,4 +47,7 @@ class PromovaController : public Behaviour {
   std::string Unit(const char* key, const std::string& fallback) const;
 };
 
+// Registers PromovaController with reflection.
+void RegisterPromovaControllerTypes();
+
 }  // namespace furrow

@@ -1,5 +1,6 @@
 #include "game/vehicles/fuel_gauge.h"
 
+#include "engine/reflect/registry.h"
 #include "engine/ui/image.h"
 #include "game/vehicles/fuel_system.h"
 
@@ -28,6 +29,14 @@ void FuelGauge::LateUpdate() {
   float f = t ? t->fuelFraction() : 0.0f;
   bar->fillAmount = f;
   bar->color = ColourFor(f, lowFraction);
+}
+
+void RegisterFuelGaugeTypes() {
+  Reflect::Component<FuelGauge>("FuelGauge", [](auto& f) {
+    f.Field("fill", &FuelGauge::fill);
+    f.Field("tank", &FuelGauge::tank);
+    f.Field("lowFraction", &FuelGauge::lowFraction);
+  });
 }
 
 }  // namespace furrow

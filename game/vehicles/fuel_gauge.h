@@ -23,4 +23,7 @@ class FuelGauge : public Behaviour {
   FuelSystem* Tank();
 };
 
+// Registers FuelGauge with reflection.
+void RegisterFuelGaugeTypes();
+
 }  // namespace furrow

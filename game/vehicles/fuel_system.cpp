@@ -1,6 +1,7 @@
 #include "game/vehicles/fuel_system.h"
 
 #include "engine/physics/rigidbody.h"
+#include "engine/reflect/registry.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
 
@@ -89,6 +90,19 @@ void FuelSystem::Unpark() {
   m_madeKinematic = false;
   m_parked = false;
   m_stillFor = 0.0f;
+}
+
+void RegisterFuelSystemTypes() {
+  Reflect::Component<FuelSystem>("FuelSystem", [](auto& f) {
+    f.Field("startFuel", &FuelSystem::startFuel);
+    f.Field("maxFuel", &FuelSystem::maxFuel);
+    f.Field("fuelConsumptionRate", &FuelSystem::fuelConsumptionRate);
+    f.Field("cash", &FuelSystem::cash);
+    f.Field("IsFuelEnded", &FuelSystem::IsFuelEnded);
+    f.Method("ReduceFuel", &FuelSystem::ReduceFuel);
+    f.Method("BuyFuel", &FuelSystem::BuyFuel);
+    f.Method("UpdateUI", &FuelSystem::UpdateUI);
+  });
 }
 
 }  // namespace furrow

@@ -49,4 +49,7 @@ class FuelSystem : public Behaviour {
   float m_stillFor = 0.0f;
 };
 
+// Registers FuelSystem with reflection.
+void RegisterFuelSystemTypes();
+
 }  // namespace furrow

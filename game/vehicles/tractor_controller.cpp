@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_components.h"
+#include "engine/reflect/registry.h"
 #include "game/vehicles/vehicle_controller.h"
 
 namespace furrow {
@@ -26,6 +27,15 @@ void TractorController::FixedUpdate() {
   IVehicleInput* v = vehicle();
   if (!v || v->isFuelEnded() || v->throttleInput() == 0.0f) return;
   fuelDelegate();
+}
+
+void RegisterTractorControllerTypes() {
+  Reflect::Component<TractorController>("TractorController", [](auto& f) {
+    f.Field("Horn", &TractorController::Horn);
+    f.Field("isLift", &TractorController::isLift);
+    f.Method("LiftingCultivator", &TractorController::LiftingCultivator);
+    f.Method("SoundHorn", &TractorController::SoundHorn);
+  });
 }
 
 }  // namespace furrow

@@ -44,4 +44,7 @@ class TractorController : public Behaviour, public IMachineActions {
   void FixedUpdate() override;
 };
 
+// Registers TractorController with reflection.
+void RegisterTractorControllerTypes();
+
 }  // namespace furrow

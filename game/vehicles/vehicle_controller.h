@@ -249,4 +249,7 @@ class VehicleController : public Behaviour, public VehicleDemands {
   float m_lastStrongImpactTime = -1e9f;
 };
 
+// Registers VehicleController with its wheels, ground materials and their enumerations, and GroundMaterialManager, with reflection.
+void RegisterVehicleControllerTypes();
+
 }  // namespace furrow

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace furrow {
@@ -88,6 +89,17 @@ void VehicleRecovery::PlaceAtRest(const Vector3& at, float yaw) {
     rb->set_angularVelocity({});
   }
   m_onSide = 0;
+}
+
+void RegisterVehicleRecoveryTypes() {
+  Reflect::Component<VehicleRecovery>("VehicleRecovery", [](auto& f) {
+    f.Field("sideTiltDegrees", &VehicleRecovery::sideTiltDegrees);
+    f.Field("rightAfterSeconds", &VehicleRecovery::rightAfterSeconds);
+    f.Field("stillSpeed", &VehicleRecovery::stillSpeed);
+    f.Field("fallenBelow", &VehicleRecovery::fallenBelow);
+    f.Field("liftAboveGround", &VehicleRecovery::liftAboveGround);
+    f.Field("roadTag", &VehicleRecovery::roadTag);
+  });
 }
 
 }  // namespace furrow

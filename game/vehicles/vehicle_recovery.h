@@ -34,4 +34,7 @@ class VehicleRecovery : public Behaviour {
   float m_onSide = 0;
 };
 
+// Registers VehicleRecovery with reflection.
+void RegisterVehicleRecoveryTypes();
+
 }  // namespace furrow

@@ -1,5 +1,7 @@
 #include "game/world/arrows.h"
 
+#include "engine/reflect/registry.h"
+
 namespace furrow {
 
 void DirectionalArrow::SetTarget(Transform* _target, bool _isAnimate) {
@@ -30,6 +32,15 @@ void DirectionalArrow::Update() {
 
 void Arrow::Update() {
   if (Transform* t = target.Get()) transform()->LookAt(t->position(), Vector3::up());
+}
+
+void RegisterArrowTypes() {
+  Reflect::Component<DirectionalArrow>("DirectionalArrow", [](auto& f) {
+    f.Field("target", &DirectionalArrow::target);
+    f.Field("animator", &DirectionalArrow::animator);
+    f.Field("hideWithin", &DirectionalArrow::hideWithin);
+  });
+  Reflect::Component<Arrow>("Arrow", [](auto& f) { f.Field("target", &Arrow::target); });
 }
 
 }  // namespace furrow

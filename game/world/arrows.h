@@ -25,4 +25,7 @@ class Arrow : public Behaviour {
   void Update() override;
 };
 
+// Registers DirectionalArrow and Arrow with reflection.
+void RegisterArrowTypes();
+
 }  // namespace furrow
