@@ -29,6 +29,8 @@ data::data() = default;
 data::~data() = default;
 
 void data::Start() {
+  // A picture address in the settings is fetched once a start, in the background.
+  if (!Settings().GetString("PictureUrl").empty()) fetchImage();
   if (!Settings().HasKey("text")) return;
   DataHandler::dataName = "text";
   std::vector<uint8_t> bytes = DataHandler::GetArray<uint8_t>();
@@ -83,7 +85,10 @@ void data::Finish() {
 }
 
 void data::Show() {
-  if (auto* raw = dynamic_cast<RawImage*>(target.Get())) raw->texture = T;
+  if (auto* raw = dynamic_cast<RawImage*>(target.Get())) {
+    raw->texture = T;
+    raw->gameObject()->SetActive(true);
+  }
 }
 
 void RegisterPictureStoreTypes() {

@@ -1,5 +1,6 @@
-// The stored picture: kept as PNG bytes under "text" and loaded when its scene starts;
-// fetchImage downloads a new one from the address in the setting "PictureUrl" (or ImageUrl).
+// The stored picture: kept as PNG bytes under "text" and loaded when its scene starts, which
+// also fetches a new one when the setting "PictureUrl" holds an address (fetchImage; ImageUrl
+// when the setting is empty).
 // The download runs a little each frame; a failed, oversized, late or non-PNG download leaves
 // the stored picture as it was.
 #pragma once
