@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "flow_fixture.h"
 #include "game/fieldwork/hitching.h"
+#include "game/fieldwork/implements.h"
 #include "game/fieldwork/trigger_detector.h"
 
 using namespace furrow;
@@ -182,6 +183,29 @@ TEST_F(Hitching, AStalledPullGetsANudgeAboutEverySecondOnlyWithThrottle) {
     }
     Object::DestroyImmediate(go);
   }
+}
+
+TEST_F(Hitching, UnhitchingAWorkingDiskCultivatorLeavesItsPaintersOnButClearsItsWork) {
+  auto* go = new GameObject("Disk");
+  go->transform()->set_position({2, 0.4f, -7});
+  go->AddComponent<Rigidbody>()->set_mass(600);
+  go->AddComponent<BoxCollider>();
+  GameObject* painter = Child(go, "Painter");
+  Transform* drawbar = Child(go, "Drawbar")->transform();
+  drawbar->set_localPosition({0, 0, 2});
+  auto* disk = go->AddComponent<DiskCultivator>();
+  disk->attachmentPoint = Ref<Transform>(drawbar);
+  disk->Skiders.emplace_back(painter);
+  Run(0.1f);
+  EXPECT_FALSE(painter->activeSelf()) << "painters off at start";
+  disk->Receiver(huk);
+  ASSERT_FALSE(vehicle->task.empty()) << "its work toggle is the vehicle's";
+  EXPECT_TRUE(vehicle->task());
+  EXPECT_TRUE(painter->activeSelf());
+  vehicle->deattaching();
+  EXPECT_FALSE(disk->isTask);
+  EXPECT_TRUE(painter->activeSelf()) << "its toggle did not run";
+  EXPECT_TRUE(vehicle->task.empty());
 }
 
 TEST_F(Hitching, OnlyAHookHitches) {
