@@ -63,7 +63,7 @@ nlohmann::ordered_json ControlsOnScreen() {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   const float w = static_cast<float>(std::max(1, Input::ScreenWidth()));
   const float h = static_cast<float>(std::max(1, Input::ScreenHeight()));
-  for (const char* name : {"DescOK", "Accelerator", "SteeringWheel"}) {
+  for (const char* name : {"DescOK", "NoticeOK", "Accelerator", "SteeringWheel"}) {
     GameObject* o = GameObject::Find(name);
     RectTransform* rt = o && o->activeInHierarchy() ? o->GetComponent<RectTransform>() : nullptr;
     if (!rt) continue;

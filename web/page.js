@@ -2,7 +2,8 @@
 // it on the full-window canvas, and on the first touch goes full screen, asks for landscape and
 // lets the sound start. Registers the service worker that keeps the game for offline play.
 // window.furrowReport() returns the game's live report (tests read it); bench.html sets
-// window.FURROW_BENCH to measure frames per second while driving.
+// window.FURROW_BENCH to measure frames per second while driving. ?level=N opens level N's
+// briefing straight away, as the desktop's --level does.
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -93,7 +94,7 @@
 
   function benchArguments() {
     // Start the level with the back key, then hold the accelerator for the rest of the run.
-    return {script: '30-31 key Escape\n60-1000000 key Up\n', args: ['--input-script', '/bench-input.txt']};
+    return {script: '30-31 key Escape\n60-1000000 key Up\n', args: ['--input-script', '/bench-input.txt', '--level', '1']};
   }
 
   function measureBench() {
@@ -128,9 +129,12 @@
     const [wasm, data] = await Promise.all([download('furrow.wasm'), download('furrow.data')]);
     setStatus('Starting\u2026');
     const bench = window.FURROW_BENCH ? benchArguments() : null;
+    const level = Number(new URLSearchParams(location.search).get('level'));
+    const args = bench ? bench.args : [];
+    if (Number.isInteger(level) && level >= 1 && level <= 20) args.push('--level', String(level));
     const Module = {
       canvas: $('canvas'),
-      arguments: bench ? bench.args : [],
+      arguments: args,
       wasmBinary: wasm,
       getPreloadedPackage: () => data,
       print: (text) => console.log(text),

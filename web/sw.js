@@ -1,13 +1,14 @@
 // The service worker: keeps every file of the game so it starts without a network after the
 // first visit. The version is stamped in when the site is put together; a new version fetches
-// everything once and drops the old copy.
+// everything once and drops the old copy. (The files just downloaded by the page come from the
+// browser's HTTP cache after a revalidation, not a second download.)
 const VERSION = '__FURROW_VERSION__';
 const CACHE = 'furrow-' + VERSION;
 const FILES = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
                'furrow.js', 'furrow.wasm', 'furrow.data', 'build.json'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, {cache: 'reload'}))))
+  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES))
     .then(() => self.skipWaiting()));
 });
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds SDL2, SDL2_mixer, Bullet and SQLite for the browser with emscripten, from Debian's
 # source packages, into a cache outside the source tree. Prints the install prefix. A second
-# run with the same recipe and the same package versions does nothing.
+# run with the same recipe and the same package versions does nothing. With --check it only
+# says, by its exit status, whether the cache is up to date.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 CACHE="${FURROW_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/furrow-web}"
 PREFIX="$CACHE/prefix"
 mkdir -p "$CACHE/src"
+# One builder at a time (several test runs may share the cache); readers only ever see a
+# finished prefix, put in place by a rename.
+exec 9>"$CACHE/.lock"
+flock 9
 
 # Source package name -> folder name used by the recipe.
 declare -A PKGS=([libsdl2]=sdl2 [libsdl2-mixer]=sdl2-mixer [bullet]=bullet [sqlite3]=sqlite3)
@@ -23,9 +28,10 @@ for p in "${!PKGS[@]}"; do
 done
 stamp="$( (cat "$HERE/libs/CMakeLists.txt" "$HERE/build-libs.sh"; emcc --version | head -1; echo "$versions") | sha256sum | cut -c1-16)"
 if [ -f "$PREFIX/.stamp" ] && [ "$(cat "$PREFIX/.stamp")" = "$stamp" ]; then
-  echo "$PREFIX"
+  [ "${1:-}" = "--check" ] || echo "$PREFIX"
   exit 0
 fi
+[ "${1:-}" != "--check" ] || exit 1
 
 cd "$CACHE/src"
 for p in "${!PKGS[@]}"; do
@@ -49,11 +55,17 @@ if [ ! -f sqlite3/sqlite3.c ]; then
 fi
 
 echo "furrow-web: building the libraries for the browser (once; cached in $CACHE)" >&2
-rm -rf "$CACHE/libs-build" "$PREFIX"
+rm -rf "$CACHE/libs-build" "$PREFIX.new"
 emcmake cmake -S "$HERE/libs" -B "$CACHE/libs-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSRC="$CACHE/src" -DCMAKE_INSTALL_PREFIX="$PREFIX" >/dev/null
+  -DSRC="$CACHE/src" -DCMAKE_INSTALL_PREFIX="$PREFIX" >"$CACHE/libs-configure.log" 2>&1 \
+  || { cat "$CACHE/libs-configure.log" >&2; exit 1; }
 cmake --build "$CACHE/libs-build" -- -j"$(nproc)" >"$CACHE/libs-build/build.log" 2>&1 \
   || { tail -40 "$CACHE/libs-build/build.log" >&2; exit 1; }
-cmake --install "$CACHE/libs-build" >/dev/null
-echo "$stamp" >"$PREFIX/.stamp"
+DESTDIR="$CACHE/stage" cmake --install "$CACHE/libs-build" >/dev/null
+mv "$CACHE/stage$PREFIX" "$PREFIX.new"
+rm -rf "$CACHE/stage" "$PREFIX.old"
+echo "$stamp" >"$PREFIX.new/.stamp"
+if [ -d "$PREFIX" ]; then mv "$PREFIX" "$PREFIX.old"; fi
+mv "$PREFIX.new" "$PREFIX"
+rm -rf "$PREFIX.old"
 echo "$PREFIX"

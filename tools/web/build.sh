@@ -9,16 +9,16 @@ ROOT="$(cd "$HERE/../.." && pwd)"
 BUILD="${FURROW_WEB_BUILD_DIR:-$ROOT/build-web}"
 export NODE_PATH=/usr/share/nodejs  # emscripten's own JavaScript tools need Debian's acorn
 
-"$HERE/setup.sh"
+"$HERE/setup.sh" >&2
 PREFIX="$("$HERE/build-libs.sh")"
 
+mkdir -p "$BUILD"
 if [ ! -f "$BUILD/build.ninja" ] || ! grep -q "FURROW_WEB_PREFIX:PATH=$PREFIX\$" "$BUILD/CMakeCache.txt"; then
   launcher=()
   if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
   emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PROJECT_INCLUDE="$HERE/cmake/web.cmake" -DFURROW_WEB_PREFIX="$PREFIX" "${launcher[@]}" \
-    >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log" >&2; exit 1; }
-  rm -f "$BUILD.configure.log"
+    >"$BUILD/web-configure.log" 2>&1 || { cat "$BUILD/web-configure.log" >&2; exit 1; }
 fi
 echo "furrow-web: building the game for the browser in $BUILD" >&2
 cmake --build "$BUILD" --target furrow -- -j"$(nproc)" >"$BUILD/web-build.log" 2>&1 \

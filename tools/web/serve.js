@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // Serves the browser build: node serve.js DIR [--host H] [--port P] [--quiet]
 // Static files with their types, compressed with gzip for clients that accept it (each file
-// compressed once, again when it changes), never cached without asking (the service worker
-// keeps the offline copy). Prints the address; on SIGTERM or SIGINT it closes.
+// compressed once, again when it changes), never cached without asking: an unchanged file
+// answers 304 to its ETag, so the service worker's copy costs no second download. Prints the address; on SIGTERM or SIGINT it closes.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -61,7 +61,12 @@ const server = http.createServer((req, res) => {
       return;
     }
     const ext = path.extname(file);
-    const headers = {'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+    const etag = '"' + stat.size.toString(16) + '-' + Math.floor(stat.mtimeMs).toString(16) + '"';
+    if (req.headers['if-none-match'] === etag) {
+      res.writeHead(304, {'ETag': etag, 'Cache-Control': 'no-cache'}).end();
+      return;
+    }
+    const headers = {'ETag': etag, 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache',
                      'X-Content-Type-Options': 'nosniff'};
     if (path.basename(file) === 'sw.js') headers['Service-Worker-Allowed'] = '/';
     let body;

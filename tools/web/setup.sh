@@ -39,6 +39,9 @@ if ! apt-cache showsrc --only-source libsdl2 2>/dev/null | grep -q '^Version:'; 
   $SUDO apt-get update -qq
 fi
 
+mkdir -p "$CACHE"
+exec 9>"$CACHE/.npm-lock"
+flock 9
 if [ ! -f "$CACHE/npm/node_modules/playwright-core/package.json" ] ||
    ! grep -q "\"version\": \"$PLAYWRIGHT_VERSION\"" "$CACHE/npm/node_modules/playwright-core/package.json"; then
   mkdir -p "$CACHE/npm"
