@@ -11,7 +11,11 @@
 #include "game/controls/input_controller.h"
 #include "game/controls/touch_controls.h"
 #include "game/controls/vehicle_standard_input.h"
-#include "game/economy/register_economy.h"
+#include "game/economy/daily_reward.h"
+#include "game/economy/energy.h"
+#include "game/economy/fortune_wheel.h"
+#include "game/economy/reward_manager.h"
+#include "game/economy/store_manager_advance.h"
 #include "game/fieldwork/register_fieldwork.h"
 #include "game/fieldwork/trigger_detector.h"
 #include "game/flow/finish_point.h"
@@ -98,7 +102,11 @@ void RegisterAll() {
     RegisterRelayTypes();
     RegisterFieldworkTypes();
     RegisterTutorialTypes();
-    RegisterEconomyTypes();
+    RegisterEnergyTypes();
+    RegisterStoreTypes();
+    RegisterFortuneWheelTypes();
+    RegisterRewardTypes();
+    RegisterDailyRewardTypes();
   } catch (const RegistrationError& e) {
     failure = e.what();
     throw;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -108,6 +109,21 @@ void DailyReward::Open() {
 
 void DailyReward::Close() {
   if (GameObject* p = Panel.Get()) p->SetActive(false);
+}
+
+void RegisterDailyRewardTypes() {
+  Reflect::Component<DailyReward>("DailyReward", [](auto& f) {
+    f.Field("Prizes", &DailyReward::Prizes);
+    f.Field("DayCells", &DailyReward::DayCells);
+    f.Field("DayTexts", &DailyReward::DayTexts);
+    f.Field("ClaimButton", &DailyReward::ClaimButton);
+    f.Field("DoubleButton", &DailyReward::DoubleButton);
+    f.Field("StatusText", &DailyReward::StatusText);
+    f.Field("Panel", &DailyReward::Panel);
+    f.Method("Claim", &DailyReward::Claim);
+    f.Method("Open", &DailyReward::Open);
+    f.Method("Close", &DailyReward::Close);
+  });
 }
 
 }  // namespace furrow

@@ -54,4 +54,7 @@ class DailyReward : public Behaviour {
   float m_recheck = 0;
 };
 
+// Registers the daily prizes with reflection.
+void RegisterDailyRewardTypes();
+
 }  // namespace furrow

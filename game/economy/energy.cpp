@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "game/economy/store_manager_advance.h"
 #include "game/economy/scene_calls.h"
+#include "game/economy/store_manager_advance.h"
 
 namespace furrow {
 
@@ -117,6 +118,18 @@ void Energy::NotifyScene() {
   } else if (index == 2) {
     CallLevelController("CheckEnergy");
   }
+}
+
+void RegisterEnergyTypes() {
+  Reflect::Component<Energy>("Energy", [](auto& f) {
+    f.Field("energyText", &Energy::energyText);
+    f.Field("energyRemainingText", &Energy::energyRemainingText);
+    f.Field("useEnergy", &Energy::useEnergy);
+    f.Field("Bars", &Energy::Bars);
+    f.Method("GainEnergy", &Energy::GainEnergy);
+    f.Method("Save", &Energy::Save);
+    f.Method("Load", &Energy::Load);
+  });
 }
 
 }  // namespace furrow

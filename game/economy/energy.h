@@ -43,10 +43,15 @@ class Energy : public Behaviour {
   int Count() const;
   // "12 : 05": the minutes and seconds components of the wait for the next unit.
   static std::string CountdownText(TimeSpan remaining);
+  // Has the scene's play buttons follow the flag: the store's in the menu, the level
+  // controller's in the gameplay scene.
+  static void NotifyScene();
 
  private:
   Routine StatusLoop();
-  void NotifyScene();
 };
+
+// Registers Energy with reflection.
+void RegisterEnergyTypes();
 
 }  // namespace furrow

@@ -5,7 +5,9 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
+#include "engine/render/render_codecs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -312,6 +314,63 @@ void SpinWheelTimed::GetReward() {
   DateTimeExtension::SaveDate(WallClock::Now() + ToClock(Minutes(time)), "SavedTimeForSpinWheel");
   StopCoroutine(m_routine);
   m_routine = StartCoroutine(Countdown());
+}
+
+void RegisterFortuneWheelTypes() {
+  using W = FortuneWheelManager;
+  Reflect::Enum<W::RewardEnum>("RewardEnum", {{"None", 0}, {"Gold", 1}, {"Life", 2}, {"Energy", 3}, {"Gem1", 4},
+                                              {"Gem2", 5}, {"Gem3", 6}, {"Gem4", 7}, {"Money", 8}});
+  Reflect::Record<W::PieceFeatures>("PieceFeatures", [](auto& f) {
+    f.Field("rewardCategory", &W::PieceFeatures::rewardCategory);
+    f.Field("backgroundColor", &W::PieceFeatures::backgroundColor);
+    f.Field("backgroundSprite", &W::PieceFeatures::backgroundSprite);
+    f.Field("rewardIcon", &W::PieceFeatures::rewardIcon);
+    f.Field("rewardAmount", &W::PieceFeatures::rewardAmount);
+    f.Field("confetiIcon", &W::PieceFeatures::confetiIcon);
+  });
+  Reflect::Record<W::CategoryIcons>("CategoryIcons", [](auto& f) {
+    f.Field("category", &W::CategoryIcons::category);
+    f.Field("rewardIcon", &W::CategoryIcons::rewardIcon);
+  });
+  Reflect::Component<W>("FortuneWheelManager", [](auto& f) {
+    f.Field("TurnButton", &W::TurnButton);
+    f.Field("popupPanel", &W::popupPanel);
+    f.Field("WheelParent", &W::WheelParent);
+    f.Field("PiecePrefab", &W::PiecePrefab);
+    f.Field("rewardImageHeader", &W::rewardImageHeader);
+    f.Field("rewardTextHeader", &W::rewardTextHeader);
+    f.Field("rewardImagePopup", &W::rewardImagePopup);
+    f.Field("rewardTextPopup", &W::rewardTextPopup);
+    f.Field("coinsDeltaText", &W::coinsDeltaText);
+    f.Field("totalGoldText", &W::totalGoldText);
+    f.Field("totalEnergyText", &W::totalEnergyText);
+    f.Field("totalLifeText", &W::totalLifeText);
+    f.Field("totalGem1Text", &W::totalGem1Text);
+    f.Field("totalGem2Text", &W::totalGem2Text);
+    f.Field("totalGem3Text", &W::totalGem3Text);
+    f.Field("totalGem4Text", &W::totalGem4Text);
+    f.Field("totalMoneyText", &W::totalMoneyText);
+    f.Field("turnCost", &W::turnCost);
+    f.Field("useCustomBackgrounds", &W::useCustomBackgrounds);
+    f.Field("CustomBackgrounds", &W::CustomBackgrounds);
+    f.Field("PiecesOfWheel", &W::PiecesOfWheel);
+    f.Field("categoryIcons", &W::categoryIcons);
+    f.Field("confetiEffect", &W::confetiEffect);
+    f.Method("TurnWheel", &W::TurnWheel);
+    f.Method("ClaimReward", &W::ClaimReward);
+  });
+  Reflect::Component<PieceObject>("PieceObject", [](auto& f) {
+    f.Field("backgroundImage", &PieceObject::backgroundImage);
+    f.Field("rewardIcon", &PieceObject::rewardIcon);
+    f.Field("rewardAmount", &PieceObject::rewardAmount);
+  });
+  Reflect::Component<Stopper>("Stopper", [](auto&) {});
+  Reflect::Component<SpinWheelTimed>("SpinWheelTimed", [](auto& f) {
+    f.Field("txt_timer", &SpinWheelTimed::txt_timer);
+    f.Field("RewardButton", &SpinWheelTimed::RewardButton);
+    f.Field("time", &SpinWheelTimed::time);
+    f.Method("GetReward", &SpinWheelTimed::GetReward);
+  });
 }
 
 }  // namespace furrow

@@ -144,4 +144,7 @@ class SpinWheelTimed : public Behaviour {
   uint64_t m_routine = 0;
 };
 
+// Registers the fortune wheel, its pieces, pointer and offer countdown with reflection.
+void RegisterFortuneWheelTypes();
+
 }  // namespace furrow

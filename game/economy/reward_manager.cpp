@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "engine/platform/settings_store.h"
-#include "engine/reflect/scene_loader.h"
+#include "engine/reflect/registry.h"
 #include "engine/ui/text.h"
 #include "game/economy/daily_reward.h"
 #include "game/economy/energy.h"
 #include "game/economy/fortune_wheel.h"
 #include "game/economy/scene_calls.h"
-#include "game/economy/store_manager_advance.h"
 #include "game/platform/ad_service.h"
 #include "game/platform/analytics.h"
 #include "game/platform/promova_controller.h"
@@ -66,13 +65,7 @@ void RewardManager::Reward() {
       Time::set_timeScale(1);
       if (GameObject* p = GameObject::Find("EnergyPanel")) p->SetActive(false);
       if (Energy* e = Energy::Instance.Get()) e->GainEnergy();
-      Scene* scene = SceneManager::GetActiveScene();
-      int index = scene ? scene->buildIndex : -1;
-      if (index == 1) {
-        if (StoreManagerAdvance* s = StoreManagerAdvance::Instance.Get()) s->CheckEnergy();
-      } else if (index == 2) {
-        CallLevelController("CheckEnergy");
-      }
+      Energy::NotifyScene();
       Analytics::LogEvent("REWARDED_VIDEO_SUCCESSFUL", "ENERGY_REWARD", 1);
       break;
     }
@@ -134,6 +127,22 @@ Routine FreeCoins::CountUp(int from, int to) {
     t += Time::deltaTime();
   }
   if (Text* x = totalCash.Get()) x->text = std::to_string(to);
+}
+
+void RegisterRewardTypes() {
+  Reflect::Component<RewardManager>("RewardManager", [](auto& f) { f.Method("Reward", &RewardManager::Reward); });
+  Reflect::Component<RewardedVideoManager>("RewardedVideoManager", [](auto& f) {
+    f.Method("DoubleDailyRewardButtonClick", &RewardedVideoManager::DoubleDailyRewardButtonClick);
+    f.Method("DoubleLevelRewardButtonClick", &RewardedVideoManager::DoubleLevelRewardButtonClick);
+    f.Method("DoubleSpinWheelRewardButtonClick", &RewardedVideoManager::DoubleSpinWheelRewardButtonClick);
+    f.Method("FreeCashRewardButtonClick", &RewardedVideoManager::FreeCashRewardButtonClick);
+    f.Method("EnergyRewardButtonClick", &RewardedVideoManager::EnergyRewardButtonClick);
+  });
+  Reflect::Component<FreeCoins>("FreeCoins", [](auto& f) {
+    f.Field("RewardPanel", &FreeCoins::RewardPanel);
+    f.Field("totalCash", &FreeCoins::totalCash);
+    f.Method("ClaimReward", &FreeCoins::ClaimReward);
+  });
 }
 
 }  // namespace furrow

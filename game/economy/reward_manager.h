@@ -53,4 +53,7 @@ class FreeCoins : public Behaviour {
   Routine CountUp(int from, int to);
 };
 
+// Registers the reward grants, the offers and the free cash with reflection.
+void RegisterRewardTypes();
+
 }  // namespace furrow

@@ -5,7 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/platform/settings_store.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_codecs.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -231,6 +233,61 @@ void StoreColorSwicter::Start() {
   } else if (s < static_cast<int>(textures.size())) {
     if (Material* m = r->material()) m->mainTexture = textures[static_cast<size_t>(s)];
   }
+}
+
+void RegisterStoreTypes() {
+  Reflect::Record<_StoreElementProperties>("_StoreElementProperties", [](auto& f) {
+    f.Field("_Name", &_StoreElementProperties::_Name);
+    f.Field("_Price", &_StoreElementProperties::_Price);
+    f.Field("Hp", &_StoreElementProperties::Hp);
+    f.Field("Speed", &_StoreElementProperties::Speed);
+    f.Field("Weight", &_StoreElementProperties::Weight);
+    f.Field("_Object", &_StoreElementProperties::_Object);
+  });
+  Reflect::Record<_StoreElementCatagories>("_StoreElementCatagories", [](auto& f) {
+    f.Field("_Name", &_StoreElementCatagories::_Name);
+    f.Field("Elements", &_StoreElementCatagories::Elements);
+  });
+  Reflect::Component<StoreCamera>("StoreCamera", [](auto& f) {
+    f.Field("target", &StoreCamera::target);
+    f.Field("home", &StoreCamera::home);
+    f.Field("activeWith", &StoreCamera::activeWith);
+  });
+  Reflect::Component<CashDisplay>("CashDisplay", [](auto&) {});
+  Reflect::Component<StoreManagerAdvance>("StoreManagerAdvance", [](auto& f) {
+    f.Field("TotalCash", &StoreManagerAdvance::TotalCash);
+    f.Field("_PriceText", &StoreManagerAdvance::_PriceText);
+    f.Field("btnBuy", &StoreManagerAdvance::btnBuy);
+    f.Field("LockImage", &StoreManagerAdvance::LockImage);
+    f.Field("BuyImage", &StoreManagerAdvance::BuyImage);
+    f.Field("NextImage", &StoreManagerAdvance::NextImage);
+    f.Field("_DialoguePanel", &StoreManagerAdvance::_DialoguePanel);
+    f.Field("_watchVideo", &StoreManagerAdvance::_watchVideo);
+    f.Field("cam", &StoreManagerAdvance::cam);
+    f.Field("StoreElements", &StoreManagerAdvance::StoreElements);
+    f.Field("GamePlayAvailableButton", &StoreManagerAdvance::GamePlayAvailableButton);
+    f.Field("GamePlayNotAvailableButton", &StoreManagerAdvance::GamePlayNotAvailableButton);
+    f.Field("GamePlayAvailableButton1", &StoreManagerAdvance::GamePlayAvailableButton1);
+    f.Field("GamePlayNotAvailableButton1", &StoreManagerAdvance::GamePlayNotAvailableButton1);
+    f.Field("_NameText", &StoreManagerAdvance::_NameText);
+    f.Field("_CatagoryNameText", &StoreManagerAdvance::_CatagoryNameText);
+    f.Field("HpText", &StoreManagerAdvance::HpText);
+    f.Field("SpeedText", &StoreManagerAdvance::SpeedText);
+    f.Field("WeightText", &StoreManagerAdvance::WeightText);
+    f.Field("BuyText", &StoreManagerAdvance::BuyText);
+    f.Method("Next", &StoreManagerAdvance::Next);
+    f.Method("Previous", &StoreManagerAdvance::Previous);
+    f.Method("Buy", &StoreManagerAdvance::Buy);
+    f.Method("CheckEnergy", &StoreManagerAdvance::CheckEnergy);
+    f.Method("BackToMenu", &StoreManagerAdvance::BackToMenu);
+    f.Method("AddCashWatchVideo", &StoreManagerAdvance::AddCashWatchVideo);
+    f.Method("RewardForWatchVideo", &StoreManagerAdvance::RewardForWatchVideo);
+  });
+  Reflect::Component<StoreColorSwicter>("StoreColorSwicter", [](auto& f) {
+    f.Field("textures", &StoreColorSwicter::textures);
+    f.Field("colors", &StoreColorSwicter::colors);
+    f.Field("CatagoryIndex", &StoreColorSwicter::CatagoryIndex);
+  });
 }
 
 }  // namespace furrow

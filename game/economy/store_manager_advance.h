@@ -107,4 +107,7 @@ class StoreColorSwicter : public Behaviour {
   void Start() override;
 };
 
+// Registers the store, its camera, the cash display and the colour switcher with reflection.
+void RegisterStoreTypes();
+
 }  // namespace furrow
