@@ -18,6 +18,7 @@
 #include "game/economy/store_manager_advance.h"
 #include "game/fieldwork/register_fieldwork.h"
 #include "game/fieldwork/trigger_detector.h"
+#include "game/hauling/carriers.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
@@ -101,6 +102,7 @@ void RegisterAll() {
     RegisterPersistenceTypes();
     RegisterRelayTypes();
     RegisterFieldworkTypes();
+    RegisterCarrierTypes();
     RegisterTutorialTypes();
     RegisterEnergyTypes();
     RegisterStoreTypes();

@@ -1,6 +1,7 @@
 // The contracts between the on-screen controls, the vehicles, their implements and the level.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -96,6 +97,15 @@ class IMachineActions {
   virtual CommonDelgate& StorageAmountDelegate() = 0;
   virtual CommonDelgate& HornDelegate() = 0;
   virtual boolReturnDelatage& TaskCheckDelegate() = 0;
+};
+
+// A trailer that carries a load: the level prepares its load and counts the pieces it loses.
+class ILoadCarrier {
+ public:
+  virtual ~ILoadCarrier() = default;
+  // `kind` 0 is a heap, 1 loose pieces; false when the trailer offers no such load.
+  virtual bool PrepareLoad(int kind, int index, bool full) = 0;
+  virtual void SetLossCounter(std::function<void()> counter) = 0;
 };
 
 // What the running level lends the driver's controls: whether play has started (no control

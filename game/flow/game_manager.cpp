@@ -35,14 +35,14 @@ void SetActive(const Ref<GameObject>& go, bool active) {
 Text* FirstTextInChildren(GameObject* go) { return go ? go->GetComponentInChildren<Text>(true) : nullptr; }
 
 // A collider belongs to a trailer when its object or one of its parents carries one.
-bool BelongsToTrailer(Collider* col) {
-  if (!col) return false;
-  Registry& r = Registry::Get();
+ILoadCarrier* TrailerOf(Collider* col) {
+  if (!col) return nullptr;
   for (Transform* t = col->transform(); t; t = t->parent())
     for (auto& c : t->gameObject()->Components())
-      if (const TypeInfo* info = r.TypeOf(c.get()); info && info->name == "vx_Kipper") return true;
-  return false;
+      if (auto* k = dynamic_cast<ILoadCarrier*>(c.get())) return k;
+  return nullptr;
 }
+bool BelongsToTrailer(Collider* col) { return TrailerOf(col) != nullptr; }
 }  // namespace
 
 int GameManager::CurrentLevel() { return StoredProgress::Read("CurrentLevel", 1); }
@@ -208,7 +208,14 @@ void GameManager::NextCheckPoint() {
       extraVehile = Ref<GameObject>(extra);
       if (Transform* at = cp.Point.Get())
         Notification::SetTransformValues(extra->transform(), Notification::GetTransformValues(at));
-      // Trailers (and their load-loss counter) arrive with the carriers.
+      for (auto& c : extra->Components())
+        if (auto* carrier = dynamic_cast<ILoadCarrier*>(c.get())) {
+          kipper = Ref<Behaviour>(dynamic_cast<Behaviour*>(c.get()));
+          carrier->SetLossCounter([self] {
+            if (GameManager* g = self.Get()) g->MaterialCounter();
+          });
+          break;
+        }
     } else {
       Log::Warning("checkpoint " + std::to_string(incr + 1) + " names vehicle " + std::to_string(id) + ", which does not exist");
     }
@@ -324,11 +331,22 @@ void GameManager::ExtraFunctions(int lvl) {
     case 10: case 19: fieldOp = "FullyGrownField"; break;
     default: break;
   }
-  // The field operations go by name to the level's fields manager. The other levels fill
-  // the trailer their first checkpoint spawned; no level spawns one yet, so `kipper` stays
-  // empty and there is nothing to fill.
+  // The field operations go by name to the level's fields manager.
   if (fieldOp)
     if (Behaviour* fm = fieldManager.Get()) Reflect::CallMethod(fm, fieldOp);
+  // The trailer levels start with the trailer of their first checkpoint fully loaded.
+  int kind = -1, index = 0;
+  switch (lvl) {
+    case 1: case 4: kind = 0; index = 0; break;
+    case 2: case 13: kind = 1; index = 4; break;
+    case 3: case 6: case 12: kind = 1; index = 3; break;
+    case 7: case 15: kind = 1; index = 0; break;
+    case 8: case 18: kind = 1; index = 2; break;
+    case 11: case 16: kind = 1; index = 1; break;
+    default: break;
+  }
+  if (kind >= 0)
+    if (auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get())) carrier->PrepareLoad(kind, index, true);
 }
 
 // ---------------------------------------------------------------- outcome
@@ -535,7 +553,33 @@ void GameManager::WaterTriggerEnter(Collider* col) {
 
 void GameManager::FinishPointTriggerEnter(Collider* col) {
   if (!BelongsToTrailer(col)) return;
-  isFinish = true;
+  TrackTrailerInMarker(col, true);
+  StartFinishCheck();
+}
+
+// Any collider inside the marker reports each physics step; only a trailer's report sets the
+// flag, and another body's report (the tractor's, say) leaves it as the trailers inside say.
+void GameManager::FinishPointTriggerStay(Collider* col) {
+  if (BelongsToTrailer(col)) {
+    TrackTrailerInMarker(col, true);
+    StartFinishCheck();  // a trailer already parked inside passes a marker that moved onto it
+  } else {
+    TrackTrailerInMarker(nullptr, false);
+  }
+}
+
+void GameManager::FinishPointTriggerExit(Collider* col) {
+  if (BelongsToTrailer(col)) TrackTrailerInMarker(col, false);
+}
+
+void GameManager::TrackTrailerInMarker(Collider* col, bool inside) {
+  auto& v = m_trailersInside;
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const Ref<Collider>& r) { return !r || (col && r.Get() == col); }), v.end());
+  if (inside && col) v.emplace_back(col);
+  isFinish = !v.empty();
+}
+
+void GameManager::StartFinishCheck() {
   int active = incr - 1;
   const auto& points = *leveldata.CheckPoints;
   bool pick = active >= 0 && active < static_cast<int>(points.size()) && points[static_cast<size_t>(active)].isPick;
@@ -543,12 +587,6 @@ void GameManager::FinishPointTriggerEnter(Collider* col) {
     isFinshPoint = true;
     m_finishRoutine = StartCoroutine(FinishCheck());
   }
-}
-
-void GameManager::FinishPointTriggerStay(Collider* col) { isFinish = BelongsToTrailer(col); }
-
-void GameManager::FinishPointTriggerExit(Collider* col) {
-  if (BelongsToTrailer(col)) isFinish = false;
 }
 
 void GameManager::FinishPointWorkCall() { m_finishRoutine = StartCoroutine(FinishCheck()); }

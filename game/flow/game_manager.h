@@ -194,6 +194,10 @@ class GameManager : public Behaviour, public ILevelControls {
   void PayReward(int amount);
   void LogSceneEvent(const std::string& suffix, const std::string& levelSuffix, const std::string& levelParam);
   uint64_t m_finishRoutine = 0;
+  void TrackTrailerInMarker(Collider* col, bool inside);
+  void StartFinishCheck();
+  // The trailer colliders inside the finish marker.
+  std::vector<Ref<Collider>> m_trailersInside;
   bool m_countdownStarted = false;
 };
 

@@ -1,0 +1,129 @@
+// The trailers that carry material and the small station-side parts around them: the tipping
+// trailer (a heap that grows and shrinks, or loose pieces shown one by one), the grain trolley
+// the harvester, silo and market recognise, and the loss detector on each loose piece.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/delegate.h"
+#include "engine/core/routine.h"
+#include "game/fieldwork/hitching.h"
+
+namespace furrow {
+
+class Collider;
+
+class vx_Kipper : public IJointAble, public ILoadCarrier {
+ public:
+  enum class typesEnum { Scale = 0, Count = 1 };
+
+  struct MaterialType {
+    static constexpr bool kIsRecord = true;
+    std::string name;
+    Ref<Transform> parentTransfom;
+  };
+  struct CountMaterial : MaterialType {
+    float value = 0;
+    std::vector<Ref<GameObject>> carryObjects;
+    void Initialize();
+    std::vector<Ref<GameObject>> GetMaterial() const { return carryObjects; }
+    void FullLoaded();
+    void EmptyMat();
+    bool Add(float speed);
+    bool Remove(float speed);
+    // Piece i shows exactly when value × n ≥ i.
+    void ShowPieces();
+  };
+  struct ScaleMaterial : MaterialType {
+    Vector3 scale;
+    void Initialize();
+    Vector3 GetMaterial() const;
+    void FullLoaded();
+    void EmptyMat();
+    bool Add(float speed);
+    bool Remove(float speed);
+    void Apply();
+  };
+
+  std::vector<CountMaterial> countMaterials;
+  std::vector<ScaleMaterial> scaleMaterials;
+  std::function<void()> CounterAction;
+  float MaxStorage = 1000;
+  typesEnum materialTypes = typesEnum::Scale;
+  int matIndex = 0;
+  bool IsEmpty = true;
+  bool IsFull = false;
+  bool isLoadStation = false;
+  bool isDropStation = false;
+  float speed = 0.1f;
+  uint64_t updateCorrotine = 0;
+
+  void JointStart() override;
+
+  // Returns false (and changes nothing) for an entry the trailer does not offer.
+  bool SetMaterial(typesEnum kind, int index, bool isLoadTrolly);
+  std::string GetMaterialName() const;
+  void Add();
+  void Remove();
+  void UpdateCoCall();
+  void MaterialTriggerEvent();
+  void TriggerEnter(Collider* col);
+  void TriggerExit(Collider* col);
+
+  bool PrepareLoad(int kind, int index, bool full) override {
+    return SetMaterial(kind == 1 ? typesEnum::Count : typesEnum::Scale, index, full);
+  }
+  void SetLossCounter(std::function<void()> counter) override { CounterAction = std::move(counter); }
+
+  // The current load's fill fraction (0 when the trailer has no such entry).
+  float Fill() const;
+
+ private:
+  MaterialType* Current();
+  Routine Filling();
+};
+
+class Trolly : public IJointAble {
+ public:
+  struct MaterialProperty {
+    static constexpr bool kIsRecord = true;
+    std::string Name;
+    Ref<Transform> parentTransforom;
+    std::vector<Ref<GameObject>> Get() const;
+  };
+  std::vector<MaterialProperty> trollyMaterials;
+  std::vector<Ref<GameObject>> Materials;
+
+  // A passive body on its joint: no stall nudge, no wheel torque.
+  void JointStart() override;
+  void JointFixedUpdate() override {}
+
+  void AddingMaterial() {}
+  void RemovingMaterial() {}
+  void ChangingTrollyAmount() {}
+  void BoxMaterialShow(int) {}
+  void Removing() {}
+  void showStorage() {}
+  float GetTrollyAmountInValue() const { return 0; }
+  float GetTrollyAmountInDisplayValue() const { return 0; }
+
+  // The trolley whose "Trailler" collider this is, if any.
+  static Trolly* Of(Collider* col);
+};
+
+class MatTrigger : public Behaviour {
+ public:
+  SceneEvent<> lossEvent;
+  bool isTriggered = false;
+
+  void Start() override;
+  void OnDisable() override;
+  void OnCollisionEnter(const Collision& c) override;
+  void ActiveRigidBody();
+};
+
+void RegisterCarrierTypes();
+
+}  // namespace furrow
