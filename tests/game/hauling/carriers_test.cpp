@@ -73,7 +73,7 @@ TEST_F(Kipper, CountLoadFillsInTenSecondsAtDefaultStorageAndFiveAtHalf) {
     ASSERT_TRUE(kipper->SetMaterial(vx_Kipper::typesEnum::Count, 0, false));
     kipper->TriggerEnter(loadStation);
     float t = TimeUntil(&kipper->IsFull);
-    EXPECT_NEAR(t, 10000.0f / storage, 0.1f);
+    EXPECT_NEAR(t, storage / 100.0f, 0.1f);  // 100 ÷ storage of the load per second
     EXPECT_FALSE(kipper->IsEmpty);
     EXPECT_EQ(Shown(), 4);
     kipper->TriggerExit(loadStation);
