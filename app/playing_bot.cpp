@@ -342,6 +342,7 @@ void PlayingBot::Frame(long long frame) {
         Step("hitched: the DETACH button is up");
         m_phase = Phase::Switch;
         m_waitUntil = frame + 30;
+        m_hitchedAt = frame;
         return;
       }
       GameObject* implement = gm->extraVehile.Get();
@@ -368,6 +369,12 @@ void PlayingBot::Frame(long long frame) {
         m_seedPicked = true;
         Step("tap SEED for the next crop");
         m_waitUntil = frame + 20;
+        return;
+      }
+      if (!Shown(gm->taskButton) && frame - m_hitchedAt > 90) {
+        // Nothing to switch on: a trailer to tow to the marker.
+        m_phase = Phase::Deliver;
+        Step("tow the trailer to the marker");
         return;
       }
       if (Shown(gm->taskButton)) {
@@ -409,12 +416,21 @@ void PlayingBot::Frame(long long frame) {
         else Drive(vehicle, marker->transform()->position(), speed, 6.0f);
       }
       break;
+    case Phase::Deliver:
+      if (GameObject* marker = gm->finishPoint.Get(); marker && vehicle) {
+        GameObject* trailer = gm->extraVehile.Get();
+        Vector3 goal = Flat(marker->transform()->position());
+        Vector3 back = trailer ? Flat(trailer->transform()->position()) : Flat(vehicle->position());
+        if (Vector3::Distance(goal, back) < 1.5f) Pad(0, 0, 1);
+        else Drive(vehicle, goal + (goal - back).Normalized() * 6.0f, speed, Vector3::Distance(goal, back) < 12 ? 2.0f : 4.0f);
+      }
+      break;
     case Phase::Done:
       break;
   }
 
   // Stuck against something: back off a little, then carry on.
-  if (vehicle && (m_phase == Phase::Travel || m_phase == Phase::Work || m_phase == Phase::Sweep)) {
+  if (vehicle && (m_phase == Phase::Travel || m_phase == Phase::Work || m_phase == Phase::Sweep || m_phase == Phase::Deliver)) {
     double now = Time::timeAsDouble();
     if (std::fabs(speed) > 0.4f) m_stuckSince = -1;
     else if (m_stuckSince < 0) m_stuckSince = now;

@@ -4,7 +4,8 @@
 //
 // For a field level it reverses onto the implement that waits behind the tractor, switches it
 // on, drives the farm roads to the field and covers it in rows, then sweeps up any patch it
-// missed. For a level that asks for a drive to a marker it drives there.
+// missed. For a level that asks for a drive to a marker it drives there. A hitched trailer
+// without work to switch on it tows to the marker, easing off so the load stays aboard.
 #pragma once
 
 #include <string>
@@ -29,7 +30,7 @@ class PlayingBot {
   nlohmann::ordered_json Report() const { return m_steps; }
 
  private:
-  enum class Phase { Briefing, Hitch, Switch, Travel, Work, Sweep, Marker, Done };
+  enum class Phase { Briefing, Hitch, Switch, Travel, Work, Sweep, Marker, Deliver, Done };
 
   void Step(const std::string& what);
   void Tap(Button* b, long long frame);
@@ -58,6 +59,7 @@ class PlayingBot {
   Vector3 m_lastPos;
   bool m_seedPicked = false;
   int m_hitchTries = 0;
+  long long m_hitchedAt = -1;
   long long m_reverseUntil = -1;
 };
 

@@ -593,8 +593,25 @@ void GameManager::FinishPointWorkCall() { m_finishRoutine = StartCoroutine(Finis
 
 Routine GameManager::FinishCheck() {
   co_await WaitForSeconds(0.0f);
-  if (isFinish && isFinshPoint) NextCheckPoint();
+  if (isFinish && isFinshPoint && TrailerInMarker()) NextCheckPoint();
   isFinshPoint = false;
+}
+
+// Reports of the physics step in which the marker moved on may still name the old place:
+// a trailer counts only when it overlaps the marker where it stands now.
+bool GameManager::TrailerInMarker() const {
+  GameObject* marker = finishPoint.Get();
+  Collider* zone = marker ? marker->GetComponent<Collider>() : nullptr;
+  if (!zone) return true;
+  Bounds b = zone->bounds();
+  for (const Ref<Collider>& c : m_trailersInside) {
+    Collider* t = c.Get();
+    if (!t) continue;
+    Bounds o = t->bounds();
+    Vector3 lo = b.Min(), hi = b.Max(), olo = o.Min(), ohi = o.Max();
+    if (lo.x <= ohi.x && olo.x <= hi.x && lo.y <= ohi.y && olo.y <= hi.y && lo.z <= ohi.z && olo.z <= hi.z) return true;
+  }
+  return false;
 }
 
 void GameManager::OnClickHorn() {

@@ -196,6 +196,7 @@ class GameManager : public Behaviour, public ILevelControls {
   uint64_t m_finishRoutine = 0;
   void TrackTrailerInMarker(Collider* col, bool inside);
   void StartFinishCheck();
+  bool TrailerInMarker() const;
   // The trailer colliders inside the finish marker.
   std::vector<Ref<Collider>> m_trailersInside;
   bool m_countdownStarted = false;

@@ -202,6 +202,27 @@ void vx_Kipper::TriggerExit(Collider* col) {
   }
 }
 
+void vx_Kipper::OnTriggerEnter(Collider* other) {
+  if (!other || !(other->gameObject()->CompareTag("DropStation") || other->gameObject()->CompareTag("LoadStation"))) return;
+  for (auto& [c, n] : m_stations)
+    if (c.Get() == other) {
+      ++n;
+      return;
+    }
+  m_stations.emplace_back(Ref<Collider>(other), 1);
+  TriggerEnter(other);
+}
+
+void vx_Kipper::OnTriggerExit(Collider* other) {
+  for (auto it = m_stations.begin(); it != m_stations.end(); ++it)
+    if (it->first.Get() == other) {
+      if (--it->second > 0) return;
+      m_stations.erase(it);
+      TriggerExit(other);
+      return;
+    }
+}
+
 // ---------------------------------------------------------------- grain trolley
 
 std::vector<Ref<GameObject>> Trolly::MaterialProperty::Get() const {

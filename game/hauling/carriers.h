@@ -61,6 +61,10 @@ class vx_Kipper : public IJointAble, public ILoadCarrier {
   uint64_t updateCorrotine = 0;
 
   void JointStart() override;
+  // The trailer's own relay: the first of its colliders to enter a station enters it, the
+  // last to leave leaves it.
+  void OnTriggerEnter(Collider* other) override;
+  void OnTriggerExit(Collider* other) override;
 
   // Returns false (and changes nothing) for an entry the trailer does not offer.
   bool SetMaterial(typesEnum kind, int index, bool isLoadTrolly);
@@ -82,6 +86,7 @@ class vx_Kipper : public IJointAble, public ILoadCarrier {
 
  private:
   MaterialType* Current();
+  std::vector<std::pair<Ref<Collider>, int>> m_stations;
   Routine Filling();
 };
 
