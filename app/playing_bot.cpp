@@ -198,6 +198,22 @@ void PlayingBot::PlanTravel(const Vector3& from, const Vector3& entry) {
   m_pathIndex = 0;
 }
 
+void PlayingBot::PlanDelivery(const Vector3& from, const Vector3& goal) {
+  // Out of the yard on the farm road; a marker up the road is reached along it, one off to
+  // the side straight across, far enough past it that the trailer ends up inside.
+  std::vector<Vector3> pts{Flat(from), {2.0f, 0, from.z + 5.0f}};
+  if (std::fabs(goal.x - 1.0f) < 4.0f) {
+    pts.push_back({1.0f, 0, goal.z + 10.0f});
+  } else {
+    float dir = goal.x < 0 ? -1.0f : 1.0f;
+    pts.push_back({1.0f - dir * 2.0f, 0, goal.z});
+    pts.push_back({goal.x + dir * 10.0f, 0, goal.z});
+  }
+  m_path = Densify(pts, 1.5f);
+  m_pathIndex = 0;
+  Step("plan the way to the drop station");
+}
+
 void PlayingBot::PlanWork(GameManager* gm, Transform* vehicle) {
   auto* fm = dynamic_cast<FieldsManager*>(gm->fieldManager.Get());
   GameObject* implement = gm->extraVehile.Get();
@@ -421,8 +437,9 @@ void PlayingBot::Frame(long long frame) {
         GameObject* trailer = gm->extraVehile.Get();
         Vector3 goal = Flat(marker->transform()->position());
         Vector3 back = trailer ? Flat(trailer->transform()->position()) : Flat(vehicle->position());
-        if (Vector3::Distance(goal, back) < 1.5f) Pad(0, 0, 1);
-        else Drive(vehicle, goal + (goal - back).Normalized() * 6.0f, speed, Vector3::Distance(goal, back) < 12 ? 2.0f : 4.0f);
+        if (m_path.empty()) PlanDelivery(vehicle->position(), goal);
+        float left = Vector3::Distance(goal, back);
+        if (left < 1.5f || !Follow(vehicle, speed, left < 12 ? 2.0f : 3.5f)) Pad(0, 0, 1);
       }
       break;
     case Phase::Done:

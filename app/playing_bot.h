@@ -43,6 +43,7 @@ class PlayingBot {
   void PlanWork(GameManager* gm, Transform* vehicle);
   bool PlanSweep(GameManager* gm, Transform* vehicle);
   void PlanTravel(const Vector3& from, const Vector3& fieldEntry);
+  void PlanDelivery(const Vector3& from, const Vector3& goal);
 
   Phase m_phase = Phase::Briefing;
   nlohmann::ordered_json m_steps = nlohmann::ordered_json::array();
