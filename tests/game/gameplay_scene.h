@@ -29,7 +29,6 @@ class GameplayScene {
     Input::Reset();  // no key or finger left down by an earlier test
     Physics::queriesHitTriggers = false;
     m_world = std::make_unique<PhysicsWorld>();
-    Engine::Get().AddSubsystem(&events);
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
     Content::LoadProjectSettings();
     Templates::Clear();
@@ -38,7 +37,6 @@ class GameplayScene {
   }
   ~GameplayScene() {
     Engine::Get().ActivateSceneNow(std::make_unique<Scene>("Empty"));
-    Engine::Get().RemoveSubsystem(&events);
     InstallSettings(m_previous);
   }
   GameplayScene(const GameplayScene&) = delete;
