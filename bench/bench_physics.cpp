@@ -8,6 +8,8 @@
 // turn; BM_RigStepWorkAreaOnly/20000 with 0.2 m tiles that only the work area touches.
 // Goal: the tiles add at most a fifth (1.2 times BM_RigStep/0).
 // BM_WheelStep: one ray-cast wheel's step (ray, suspension force, ground frame). Goal: under 5 us.
+// BM_EnableWheelsOnOneBody/N: N wheel colliders on one body (a typo in a template) taking their
+// place in the world at the first step. Goal: linear in N (8,000 once took 11 s).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,6 +102,22 @@ void BM_WheelStep(benchmark::State& state) {
   state.counters["compression_mm"] = wheel->compression() * 1000.0;
 }
 BENCHMARK(BM_WheelStep)->Unit(benchmark::kMicrosecond);
+
+void BM_EnableWheelsOnOneBody(benchmark::State& state) {
+  Log::SetStderrLevel(LogLevel::Error);
+  for (auto _ : state) {
+    Engine engine;
+    PhysicsWorld world;
+    auto* body = new GameObject("Body");
+    body->AddComponent<Rigidbody>()->set_mass(1000);
+    auto* axle = new GameObject("Axle");
+    axle->transform()->SetParent(body->transform(), false);
+    for (int i = 0; i < state.range(0); ++i) axle->AddComponent<WheelCollider>();
+    engine.Frame(0.02f);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EnableWheelsOnOneBody)->RangeMultiplier(4)->Range(500, 8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -43,9 +43,9 @@ void RegisterPhysicsTypes() {
                                        {{"Average", 0}, {"Multiply", 1}, {"Minimum", 2}, {"Maximum", 3}});
 
   Reflect::Record<JointSpring>("JointSpring", [](auto& f) {
-    f.Field("spring", &JointSpring::spring);
-    f.Field("damper", &JointSpring::damper);
-    f.Field("targetPosition", &JointSpring::targetPosition);
+    f.Field("spring", &JointSpring::spring).Range(0, 1e8);
+    f.Field("damper", &JointSpring::damper).Range(0, 1e7);
+    f.Field("targetPosition", &JointSpring::targetPosition).Range(0, 1);
   });
   Reflect::Record<WheelFrictionCurve>("WheelFrictionCurve", [](auto& f) {
     f.Field("extremumSlip", &WheelFrictionCurve::extremumSlip);
@@ -61,7 +61,7 @@ void RegisterPhysicsTypes() {
   });
 
   Reflect::Component<Rigidbody>("Rigidbody", [](auto& f) {
-    f.Property("mass", &Rigidbody::mass, &Rigidbody::set_mass);
+    f.Property("mass", &Rigidbody::mass, &Rigidbody::set_mass).Range(1e-3, 1e6);
     f.Property("drag", &Rigidbody::drag, &Rigidbody::set_drag);
     f.Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::set_angularDrag);
     f.Property("useGravity", &Rigidbody::useGravity, &Rigidbody::set_useGravity);
@@ -95,10 +95,11 @@ void RegisterPhysicsTypes() {
   });
   Reflect::Component<WheelCollider>("WheelCollider", [](auto& f) {
     f.Property("center", &WheelCollider::center, &WheelCollider::set_center);
-    f.Property("radius", &WheelCollider::radius, &WheelCollider::set_radius);
-    f.Property("suspensionDistance", &WheelCollider::suspensionDistance, &WheelCollider::set_suspensionDistance);
+    f.Property("radius", &WheelCollider::radius, &WheelCollider::set_radius).Range(0.01, 10);
+    f.Property("suspensionDistance", &WheelCollider::suspensionDistance, &WheelCollider::set_suspensionDistance)
+        .Range(0, 10);
     f.Property("suspensionSpring", &WheelCollider::suspensionSpring, &WheelCollider::set_suspensionSpring);
-    f.Property("mass", &WheelCollider::mass, &WheelCollider::set_mass);
+    f.Property("mass", &WheelCollider::mass, &WheelCollider::set_mass).Range(1e-3, 1e4);
     f.Property("forwardFriction", &WheelCollider::forwardFriction, &WheelCollider::set_forwardFriction);
     f.Property("sidewaysFriction", &WheelCollider::sidewaysFriction, &WheelCollider::set_sidewaysFriction);
   });

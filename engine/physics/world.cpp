@@ -284,24 +284,39 @@ void PhysicsWorld::Impl::BodyChanged(BodyRec* b, bool rebuild) {
 void PhysicsWorld::Impl::Flush() {
   if (!dirty) return;
   dirty = false;
+  // Colliders on one object (a thousand wheels on one body) share the answer to which body
+  // they belong to: each object up the chain is looked at once per flush.
+  std::unordered_map<const Transform*, BodyRec*> bodyOf;
   while (!toPlace.empty()) {
     std::vector<ColliderRec*> list = std::move(toPlace);
     toPlace.clear();
     for (ColliderRec* r : list) {
       r->queued = false;
-      Place(r, FindBody(r));
+      Place(r, FindBody(r, &bodyOf));
     }
   }
   for (size_t i = 0; i < bodies.size(); ++i)
     if (bodies[i]->dirty) RebuildBody(bodies[i].get());
 }
 
-BodyRec* PhysicsWorld::Impl::FindBody(const ColliderRec* r) const {
-  for (const Transform* t = r->tr; t; t = t->parent())
+BodyRec* PhysicsWorld::Impl::FindBody(const ColliderRec* r, std::unordered_map<const Transform*, BodyRec*>* memo) const {
+  BodyRec* found = nullptr;
+  const Transform* t = r->tr;
+  for (; t; t = t->parent()) {
+    if (memo)
+      if (auto it = memo->find(t); it != memo->end()) {
+        found = it->second;
+        break;
+      }
     for (auto& comp : t->gameObject()->Components())
       if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
-        if (BodyRec* b = WorldAccess::Rec(*rb)) return b;
-  return nullptr;
+        if ((found = WorldAccess::Rec(*rb))) break;
+    if (found) break;
+  }
+  if (memo)
+    for (const Transform* u = r->tr; u && u != t; u = u->parent()) (*memo)[u] = found;
+  if (memo && t && !memo->count(t)) (*memo)[t] = found;
+  return found;
 }
 
 }  // namespace furrow

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/transform.h"
@@ -308,7 +309,9 @@ struct PhysicsWorld::Impl {
   void RemoveJoint(ConfigurableJoint* j);
   void Flush();
   void Queue(ColliderRec* r);
-  BodyRec* FindBody(const ColliderRec* r) const;
+  // The body a collider belongs to; `memo` (one flush's answers per object) saves walking the
+  // same objects again.
+  BodyRec* FindBody(const ColliderRec* r, std::unordered_map<const Transform*, BodyRec*>* memo = nullptr) const;
   void Place(ColliderRec* r, BodyRec* body);
   void Unplace(ColliderRec* r);
   void BuildShape(ColliderRec* r, bool hull);

@@ -41,14 +41,24 @@ std::string TemplatePath(const std::string& name) {
 }
 
 namespace {
+// How deep content may nest: objects in chains of children, and values below the object or
+// component that holds them. Checked while parsing, so a file nested thousands deep is refused
+// before anything recurses through it.
+constexpr int kMaxChildrenDepth = 256;
+constexpr int kMaxValueDepth = 64;
+
 // Follows the parser through the document so a fault deep inside can name its JSON path.
 struct PathTracker {
   struct Frame {
     bool array;
     std::string key;
     size_t index = 0;
+    std::string name;    // the key this container sits under (its array's, for an element)
+    int children = 0;    // "children" arrays from the top down to here
+    int valueDepth = 0;  // containers below the nearest object or component
   };
   std::vector<Frame> frames;
+  std::string file;
   std::string Path() const {
     std::string p;
     for (auto& f : frames) {
@@ -63,11 +73,32 @@ struct PathTracker {
   void ValueDone() {
     if (!frames.empty() && frames.back().array) ++frames.back().index;
   }
+  void Open(bool array) {
+    std::string where = Path();
+    Frame f{array, "", 0, "", 0, 0};
+    if (!frames.empty()) {
+      const Frame& up = frames.back();
+      f.name = up.array ? up.name : up.key;
+      f.children = up.children + (array && !up.array && up.key == "children" ? 1 : 0);
+      // An element of "objects", "children" or "components", or the "object" of a template,
+      // starts counting afresh.
+      bool holder = !array && ((up.array && (up.name == "objects" || up.name == "children" || up.name == "components")) ||
+                               (!up.array && up.key == "object" && frames.size() == 1));
+      f.valueDepth = holder ? 0 : up.valueDepth + 1;
+    }
+    frames.push_back(f);
+    if (frames.back().children > kMaxChildrenDepth)
+      throw LoadError(file + ": " + (where.empty() ? "(top)" : where) + ": children nested more than " + std::to_string(kMaxChildrenDepth) +
+                      " deep");
+    if (frames.back().valueDepth > kMaxValueDepth)
+      throw LoadError(file + ": " + (where.empty() ? "(top)" : where) + ": a value nested more than " + std::to_string(kMaxValueDepth) +
+                      " deep");
+  }
   bool On(nlohmann::detail::parse_event_t ev, const Json& parsed) {
     using E = nlohmann::detail::parse_event_t;
     switch (ev) {
-      case E::object_start: frames.push_back({false, "", 0}); break;
-      case E::array_start: frames.push_back({true, "", 0}); break;
+      case E::object_start: Open(false); break;
+      case E::array_start: Open(true); break;
       case E::key: if (!frames.empty()) frames.back().key = parsed.get<std::string>(); break;
       case E::object_end:
       case E::array_end:
@@ -88,6 +119,7 @@ Json ReadJsonFile(const std::string& path, const std::string& displayName) {
   ss << in.rdbuf();
   std::string text = ss.str();
   PathTracker tracker;
+  tracker.file = displayName;
   try {
     return Json::parse(text, [&](int, nlohmann::detail::parse_event_t ev, Json& parsed) { return tracker.On(ev, parsed); });
   } catch (const Json::out_of_range& e) {

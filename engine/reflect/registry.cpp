@@ -192,6 +192,29 @@ void ReadRecord(const TypeInfo& info, void* self, const Json& j, LoadContext& ct
     }
     f->read(self, it.value(), ctx);
   }
+  if (info.check) info.check(self, ctx);
+}
+
+void CheckRange(const Json& j, double lo, double hi, LoadContext& ctx) {
+  auto text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return std::string(buf);
+  };
+  if (j.is_number()) {
+    double v = j.get<double>();
+    if (!(v >= lo && v <= hi)) ctx.Fail("expected a number from " + text(lo) + " to " + text(hi));
+  } else if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i) {
+      LoadContext::PathScope p(ctx, i);
+      CheckRange(j[i], lo, hi, ctx);
+    }
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      LoadContext::PathScope p(ctx, it.key());
+      CheckRange(it.value(), lo, hi, ctx);
+    }
+  }
 }
 
 Json WriteRecord(const TypeInfo& info, const void* self, SaveContext& ctx) {

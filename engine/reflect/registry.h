@@ -16,6 +16,10 @@
 
 namespace furrow {
 
+// Fails with "expected a number from lo to hi" when `j` is a number (or holds numbers) outside
+// the range.
+void CheckRange(const Json& j, double lo, double hi, LoadContext& ctx);
+
 template <class T>
 class TypeBuilder {
  public:
@@ -68,6 +72,25 @@ class TypeBuilder {
       (static_cast<T*>(dst)->*setter)(v);
     };
     Replace(std::move(f));
+    return *this;
+  }
+
+  // The field registered last takes numbers from lo to hi only (each number, for a vector);
+  // a file with another is refused on load with the path and the range.
+  TypeBuilder& Range(double lo, double hi) {
+    if (m_last < 0) throw RegistrationError(m_info.name + ": Range() follows the field it limits");
+    FieldInfo& f = m_info.fields[static_cast<size_t>(m_last)];
+    f.read = [read = std::move(f.read), lo, hi](void* self, const Json& j, LoadContext& ctx) {
+      CheckRange(j, lo, hi, ctx);
+      read(self, j, ctx);
+    };
+    return *this;
+  }
+
+  // A check of the whole value once a file has given its fields (see TypeInfo::check).
+  template <class F>
+  TypeBuilder& Check(F check) {
+    m_info.check = [check](const void* self, LoadContext& ctx) { check(*static_cast<const T*>(self), ctx); };
     return *this;
   }
 
@@ -135,19 +158,28 @@ class TypeBuilder {
       mi.call = [call](void* self, const Json& a, LoadContext* ctx) { call(static_cast<B*>(static_cast<T*>(self)), a, ctx); };
       m_info.methods.push_back(std::move(mi));
     }
+    if (b->check && !m_info.check) {
+      auto check = b->check;
+      m_info.check = [check](const void* self, LoadContext& ctx) {
+        check(static_cast<const B*>(static_cast<const T*>(self)), ctx);
+      };
+    }
     return *this;
   }
 
  private:
   void Replace(FieldInfo f) {
-    for (auto& e : m_info.fields)
-      if (e.name == f.name) {
-        e = std::move(f);
+    for (size_t i = 0; i < m_info.fields.size(); ++i)
+      if (m_info.fields[i].name == f.name) {
+        m_info.fields[i] = std::move(f);
+        m_last = static_cast<int>(i);
         return;
       }
     m_info.fields.push_back(std::move(f));
+    m_last = static_cast<int>(m_info.fields.size()) - 1;
   }
   TypeInfo& m_info;
+  int m_last = -1;
 };
 
 namespace Reflect {

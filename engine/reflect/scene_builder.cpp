@@ -57,6 +57,8 @@ void SceneBuilder::ApplyPlacement(GameObject* go, const Json& j) {
   if (j.contains("scale")) {
     LoadContext::PathScope p(m_ctx, "scale");
     const Json& s = j["scale"];
+    // A scale of zero or less turns an object flat or inside out; past this it is kilometres.
+    CheckRange(s, 1e-4, 1e4, m_ctx);
     if (s.is_number()) {
       float f = ReadFloat(s, m_ctx);
       t->set_localScale({f, f, f});
@@ -159,6 +161,7 @@ void SceneBuilder::BuildComponent(GameObject* go, const Json& j) {
     if (!f) m_ctx.Fail("unknown field of " + type);
     f->read(self, it.value(), m_ctx);
   }
+  if (info->check) info->check(self, m_ctx);
 }
 
 GameObject* SceneBuilder::BuildInstance(const Json& j, Transform* parent, const std::string& idPrefix) {
@@ -234,6 +237,38 @@ GameObject* SceneBuilder::BuildInstance(const Json& j, Transform* parent, const 
   return go;
 }
 
+namespace {
+struct Requirement {
+  std::string scene, what;
+  std::function<bool(const Scene&)> holds;
+};
+std::vector<Requirement>& Requirements() {
+  static std::vector<Requirement> r;
+  return r;
+}
+}  // namespace
+
+void SceneBuilder::Require(const std::string& scene, const std::string& what, std::function<bool(const Scene&)> holds) {
+  for (Requirement& r : Requirements())
+    if (r.scene == scene && r.what == what) {
+      r.holds = std::move(holds);
+      return;
+    }
+  Requirements().push_back({scene, what, std::move(holds)});
+}
+
+void SceneBuilder::CheckObjects(const Json& objects) {
+  if (objects.empty()) {
+    LoadContext::PathScope p(m_ctx, "objects");
+    m_ctx.Fail("expected at least one object (an empty scene shows nothing)");
+  }
+}
+
+void SceneBuilder::CheckScene() {
+  for (const Requirement& r : Requirements())
+    if (r.scene == m_scene->name() && !r.holds(*m_scene)) m_ctx.Fail("expected " + r.what);
+}
+
 std::unique_ptr<Scene> BuildSceneFromFile(const std::string& name) {
   std::string file = name + ".json";
   Json j = Content::ReadJsonFile(Content::ScenePath(name), file);
@@ -242,13 +277,17 @@ std::unique_ptr<Scene> BuildSceneFromFile(const std::string& name) {
   SceneBuilder b(scene.get(), file);
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     b.Context().Fail("expected {\"objects\": [...]}");
-  LoadContext::PathScope p(b.Context(), "objects");
   const Json& objs = j["objects"];
-  for (size_t i = 0; i < objs.size(); ++i) {
-    LoadContext::PathScope q(b.Context(), i);
-    b.Build(objs[i], nullptr);
+  b.CheckObjects(objs);
+  {
+    LoadContext::PathScope p(b.Context(), "objects");
+    for (size_t i = 0; i < objs.size(); ++i) {
+      LoadContext::PathScope q(b.Context(), i);
+      b.Build(objs[i], nullptr);
+    }
+    b.Finish();
   }
-  b.Finish();
+  b.CheckScene();
   return scene;
 }
 

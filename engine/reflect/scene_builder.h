@@ -13,6 +13,7 @@
 // reached as "instanceId/innerId").
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ class SceneBuilder {
   void Finish();
   LoadContext& Context() { return m_ctx; }
   const std::vector<GameObject*>& Roots() const { return m_roots; }
+  // A scene's list of objects must not be empty; LoadError.
+  void CheckObjects(const Json& objects);
+  // The requirements registered for the scene being built; LoadError naming what is missing.
+  void CheckScene();
+
+  // A scene named `scene` must hold `what` (for instance "its level controller"); `holds`
+  // looks at the built (dormant) scene. Registering the same pair again replaces it.
+  static void Require(const std::string& scene, const std::string& what, std::function<bool(const Scene&)> holds);
 
  private:
   GameObject* BuildObject(const Json& j, Transform* parent, const std::string& idPrefix);

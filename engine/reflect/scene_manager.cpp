@@ -61,6 +61,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         st->builder = std::make_unique<SceneBuilder>(st->scene.get(), st->name + ".json");
         if (!st->doc.is_object() || !st->doc.contains("objects") || !st->doc["objects"].is_array())
           st->builder->Context().Fail("expected {\"objects\": [...]}");
+        st->builder->CheckObjects(st->doc["objects"]);
         st->step = 1;
         op->m_progress = 0.1f;
         return false;
@@ -77,6 +78,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->m_progress = 0.1f + 0.8f * (objs.empty() ? 1.0f : static_cast<float>(st->next) / objs.size());
         if (st->next >= objs.size()) {
           st->builder->Finish();
+          st->builder->CheckScene();
           st->step = 2;
         }
         return false;

@@ -114,6 +114,9 @@ struct MethodInfo {
 struct TypeInfo {
   std::string name;
   bool isComponent = false;
+  // Run when a file has given the type's fields: refuses values that cannot go together (or
+  // that a field alone cannot tell are wrong) through ctx.Fail.
+  std::function<void(const void* self, LoadContext& ctx)> check;
   std::vector<FieldInfo> fields;  // declaration order
   std::vector<MethodInfo> methods;
   // Components: make one (with its hook mask) and view a component as this type's pointer.

@@ -138,6 +138,7 @@ void GameManager::StartLevel() {
     return;
   }
   leveldata = levelProperties[static_cast<size_t>(level)];
+  if (!leveldata.CheckPoints) leveldata.CheckPoints = std::make_shared<std::vector<CheckPoint>>();
   levelTime = static_cast<float>(leveldata.levelTime);
 
   if (GameObject* d = levelDescriptionPanel.Get())
@@ -240,6 +241,8 @@ void GameManager::UpdateProgressbar(float amount) {
 void GameManager::OnClickOK() {
   PlayClick();
   TimerCocoCall(levelTime);
+  // A countdown of nothing has failed the level already: the failed panel stays.
+  if (GameObject* failed = levelFailedPanel.Get(); failed && failed->activeSelf()) return;
   showGameplay();
 }
 
@@ -652,14 +655,27 @@ void RegisterGameManagerTypes() {
     f.Field("VehicleID", &CheckPoint::VehicleID);
   });
   Reflect::Record<LevelProperty>("LevelProperty", [](auto& f) {
-    f.Field("levelTime", &LevelProperty::levelTime);
+    f.Field("levelTime", &LevelProperty::levelTime).Range(1, 86400);
     f.Field("levelVelnar", &LevelProperty::levelVelnar);
     f.Field("startPostion", &LevelProperty::startPostion);
     f.Field("CheckPoints", &LevelProperty::CheckPoints);
     f.Field("LevelDiscription", &LevelProperty::LevelDiscription);
     f.Field("Player", &LevelProperty::Player);
     f.Field("CountRequire", &LevelProperty::CountRequire);
+    // A level without a checkpoint would be won the moment it starts (code may still build one).
+    f.Check([](const LevelProperty& level, LoadContext& ctx) {
+      if (level.CheckPoints && !level.CheckPoints->empty()) return;
+      LoadContext::PathScope p(ctx, "CheckPoints");
+      ctx.Fail("expected at least one checkpoint in the level \"" + level.LevelDiscription + "\"");
+    });
   });
+  // The gameplay scene cannot start a level without the level controller.
+  SceneBuilder::Require("GamePlay", "the level controller (an object with a GameManager component)",
+                        [](const Scene& scene) {
+                          for (GameObject* root : scene.Roots())
+                            if (root->GetComponentInChildren<GameManager>(true)) return true;
+                          return false;
+                        });
   Reflect::Component<GameManager>("GameManager", [](auto& f) {
     f.Field("GamePlayPanel", &GameManager::GamePlayPanel);
     f.Field("PausePanel", &GameManager::PausePanel);

@@ -184,12 +184,12 @@ bool vx_WheelCollider::GetGroundHit(WheelGroundHit& hit) {
 void RegisterWheelColliderTypes() {
   Reflect::Component<vx_WheelCollider>("vx_WheelCollider", [](auto& f) {
     using W = vx_WheelCollider;
-    f.Property("WheelRadius", &W::WheelRadius, &W::set_WheelRadius);
-    f.Property("SuspensionDistance", &W::SuspensionDistance, &W::set_SuspensionDistance);
-    f.Property("Mass", &W::Mass, &W::set_Mass);
-    f.Property("Spring", &W::springValue, &W::set_springValue);
-    f.Property("Damper", &W::damperValue, &W::set_damperValue);
-    f.Property("TargetPosition", &W::targetPositionValue, &W::set_targetPositionValue);
+    f.Property("WheelRadius", &W::WheelRadius, &W::set_WheelRadius).Range(0.01, 10);
+    f.Property("SuspensionDistance", &W::SuspensionDistance, &W::set_SuspensionDistance).Range(0, 10);
+    f.Property("Mass", &W::Mass, &W::set_Mass).Range(1e-3, 1e4);
+    f.Property("Spring", &W::springValue, &W::set_springValue).Range(0, 1e8);
+    f.Property("Damper", &W::damperValue, &W::set_damperValue).Range(0, 1e7);
+    f.Property("TargetPosition", &W::targetPositionValue, &W::set_targetPositionValue).Range(0, 1);
   });
 }
 

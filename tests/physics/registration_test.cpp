@@ -98,6 +98,33 @@ TEST_F(Registration, BadContentNamesThePathAndWhatWasExpected) {
   EXPECT_NE(e.find("expected one of None"), std::string::npos) << e;
 }
 
+// Tuning no vehicle can have is refused on load, with the path and the range it may take.
+TEST_F(Registration, ImpossibleTuningIsRefusedWithItsRange) {
+  struct Case {
+    std::string (Registration::*load)(const char*);
+    const char* json;
+    const char* expected;
+  } cases[] = {
+      {&Registration::LoadError<Rigidbody>, R"({"mass": 1e30})", "mass: expected a number from 0.001 to 1e+06"},
+      {&Registration::LoadError<Rigidbody>, R"({"mass": 0})", "mass: expected a number from 0.001 to 1e+06"},
+      {&Registration::LoadError<Rigidbody>, R"({"mass": -5})", "mass: expected a number from 0.001 to 1e+06"},
+      {&Registration::LoadError<WheelCollider>, R"({"radius": 0})", "radius: expected a number from 0.01 to 10"},
+      {&Registration::LoadError<WheelCollider>, R"({"radius": -0.4})", "radius: expected a number from 0.01 to 10"},
+      {&Registration::LoadError<WheelCollider>, R"({"suspensionSpring": {"spring": -1}})",
+       "suspensionSpring.spring: expected a number from 0 to 1e+08"},
+      {&Registration::LoadError<WheelCollider>, R"({"suspensionSpring": {"damper": -30}})",
+       "suspensionSpring.damper: expected a number from 0 to 1e+07"},
+      {&Registration::LoadError<WheelCollider>, R"({"suspensionSpring": {"targetPosition": 2}})",
+       "suspensionSpring.targetPosition: expected a number from 0 to 1"},
+      {&Registration::LoadError<WheelCollider>, R"({"mass": 0})", "mass: expected a number from 0.001 to 10000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::string e = (this->*c.load)(c.json);
+    EXPECT_EQ(e, std::string("test.json: ") + c.expected);
+  }
+}
+
 TEST_F(Registration, FieldsWriteBackAsTheyRead) {
   auto* box = Load<BoxCollider>(R"({"size": [2, 1, 4], "isTrigger": true, "material": {"name": "Grass"}})");
   Json j = Reflect::ComponentToJson(box);

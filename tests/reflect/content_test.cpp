@@ -165,6 +165,10 @@ const Broken kBroken[] = {
     {"bad_layer", R"({"objects":[{"layer":"Nowhere"}]})", "Bad.json: objects[0].layer: expected a known layer name"},
     {"duplicate_id", R"({"objects":[{"id":"a"},{"id":"a"}]})", "Bad.json: objects[1].id: the id \"a\" is used twice"},
     {"missing_template", R"({"objects":[{"template":"Ghost"}]})", "Bad.json: objects[0].template: template could not be loaded: Ghost.json: cannot open"},
+    {"empty_scene", R"({"objects":[]})", "Bad.json: objects: expected at least one object"},
+    {"zero_scale", R"({"objects":[{"scale":0}]})", "Bad.json: objects[0].scale: expected a number from 0.0001 to 10000"},
+    {"negative_scale", R"({"objects":[{"scale":[1,-1,1]}]})", "Bad.json: objects[0].scale[1]: expected a number from 0.0001 to 10000"},
+    {"huge_scale", R"({"objects":[{"scale":[1e5,1,1]}]})", "Bad.json: objects[0].scale[0]: expected a number from 0.0001 to 10000"},
 };
 }  // namespace
 
@@ -187,6 +191,58 @@ TEST_P(BrokenContent, StopsWithOneClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenContent, testing::ValuesIn(kBroken),
                          [](const testing::TestParamInfo<Broken>& i) { return std::string(i.param.name); });
+
+// Nesting as deep as a file likes would overflow the stack of every step that walks it: values
+// nest 64 deep at most below their object or component, children 256 deep; the message names
+// the file and the place.
+TEST_F(ContentTest, NestingPastTheLimitsIsRefusedWithThePlace) {
+  auto nested = [](int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + "1" + std::string(static_cast<size_t>(depth), ']');
+  };
+  auto chain = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"children":[)";
+    s += "{}";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;  // empty: it loads
+  } cases[] = {
+      {"a value 64 deep", R"({"objects":[{"position":)" + nested(64) + "}]}", ""},
+      {"a value 65 deep", R"({"objects":[{"position":)" + nested(65) + "}]}", "Bad.json: objects[0].position[0][0]"},
+      {"a field 65 deep", R"({"objects":[{"components":[{"type":"Probe","legs":)" + nested(65) + "}]}]}",
+       "Bad.json: objects[0].components[0].legs[0]"},
+      {"a value 80,000 deep", R"({"objects":[{"position":)" + nested(80000) + "}]}", "Bad.json: objects[0].position"},
+      {"children 256 deep", R"({"objects":[)" + chain(256) + "]}", ""},
+      {"children 257 deep", R"({"objects":[)" + chain(257) + "]}", "Bad.json: objects[0]"},
+      {"children 35,000 deep", R"({"objects":[)" + chain(35000) + "]}", "Bad.json: objects[0]"},
+  };
+  std::string dir = testing::TempDir() + "/deep_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir + "/scenes");
+  Content::SetRoot(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir + "/scenes/Bad.json", std::ios::trunc) << c.text;
+    std::string message;
+    try {
+      BuildSceneFromFile("Bad");
+    } catch (const LoadError& e) {
+      message = e.what();
+    }
+    if (c.message.empty()) {  // it may fail for other reasons, never for its depth
+      EXPECT_EQ(message.find("nested more than"), std::string::npos) << message.substr(0, 300);
+      continue;
+    }
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message.substr(0, 300);
+    bool children = std::string(c.what).rfind("children", 0) == 0;
+    EXPECT_NE(message.find(children ? "children nested more than 256 deep" : "a value nested more than 64 deep"),
+              std::string::npos)
+        << message.substr(0, 300);
+  }
+}
 
 TEST_F(ContentTest, OverridesReachNestedInstancesByIdOrByPath) {
   // Two instances of one template inside another share their name ("Cart"); their ids tell
