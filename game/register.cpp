@@ -16,7 +16,12 @@
 #include "game/economy/fortune_wheel.h"
 #include "game/economy/reward_manager.h"
 #include "game/economy/store_manager_advance.h"
-#include "game/fieldwork/register_fieldwork.h"
+#include "game/fieldwork/fields_manager.h"
+#include "game/fieldwork/hitching.h"
+#include "game/fieldwork/implement_sounds.h"
+#include "game/fieldwork/implements.h"
+#include "game/fieldwork/main_tile.h"
+#include "game/fieldwork/surface_painting.h"
 #include "game/fieldwork/trigger_detector.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
@@ -43,6 +48,8 @@
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
 #include "game/vehicles/vehicle_recovery.h"
+#include "game/vehicles/vx_trailler.h"
+#include "game/vehicles/vx_wheel_collider.h"
 #include "game/world/arrows.h"
 #include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
@@ -71,6 +78,7 @@ void RegisterAll() {
     SoundBank::Register();
     HudArt::Register();
     MenuArt::Register();
+    ImplementSounds::Register();
     // The game's types, each registered by the file of its class; bases before the classes
     // derived from them.
     RegisterInputControllerTypes();
@@ -101,7 +109,13 @@ void RegisterAll() {
     RegisterLoadSceneTypes();
     RegisterPersistenceTypes();
     RegisterRelayTypes();
-    RegisterFieldworkTypes();
+    RegisterWheelColliderTypes();
+    RegisterTraillerTypes();
+    RegisterHitchingTypes();
+    RegisterTileTypes();
+    RegisterFieldTypes();
+    RegisterPaintingTypes();
+    RegisterImplementTypes();
     RegisterCarrierTypes();
     RegisterTutorialTypes();
     RegisterEnergyTypes();

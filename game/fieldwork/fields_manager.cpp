@@ -150,7 +150,6 @@ void CreateMesh::SetAdditionalVertexStreamsMesh(std::shared_ptr<Mesh> overlay) {
 }
 
 void RegisterFieldTypes() {
-  RegisterTileTypes();
   Reflect::Component<FieldsManager>("FieldsManager", [](auto& f) {
     f.Field("ActiveFields", &FieldsManager::ActiveFields);
     f.Field("ActiveFieldsPlanes", &FieldsManager::ActiveFieldsPlanes);

@@ -144,7 +144,6 @@ void WheelFitter::Awake() {
 }
 
 void RegisterTraillerTypes() {
-  RegisterWheelColliderTypes();
   Reflect::Record<vx_Trailler::Wheel>("vx_Trailler.Wheel", [](auto& f) {
     f.Field("wheelCollider", &vx_Trailler::Wheel::wheelCollider);
     f.Field("wheelTransform", &vx_Trailler::Wheel::wheelTransform);
