@@ -376,6 +376,7 @@ void GameManager::CompleteLevel() {
   int L = CurrentLevel();
   PayReward(100 * L);
   SetActivePanel(false, false, false, true, false, false, false);
+  SetActive(Notificationpanel, false);  // a notice left open would cover the reward
   // Unlocking goes by what the store holds, read whatever its type; an unreadable value is
   // left as it is rather than replaced by a guess.
   std::optional<int> unlocked = StoredProgress::Read("UnlockLevel");
@@ -412,6 +413,7 @@ void GameManager::showLevelFailed() {
 void GameManager::ShowLevelFaild() {
   if (GameObject* p = levelFailedPanel.Get(); p && p->activeSelf() && !isLevelComplete) return;
   SetActivePanel(false, false, false, false, true, false, false);
+  SetActive(Notificationpanel, false);  // nor over the reason for the failure
   Time::set_timeScale(ZeroTime);
   CheckEnergy();
 }
@@ -554,16 +556,28 @@ void GameManager::WaterTriggerEnter(Collider* col) {
   }
 }
 
+bool GameManager::CountsAtMarker(Collider* col) const {
+  if (BelongsToTrailer(col)) return true;
+  // A level without a trailer (all of them until the carriers arrive) is won by driving the
+  // player's vehicle into the marker; otherwise no drive-to-the-marker level could be won.
+  if (kipper || !col) return false;
+  GameObject* player = PlayerObject();
+  for (Transform* t = col->transform(); player && t; t = t->parent())
+    if (t->gameObject() == player) return true;
+  return false;
+}
+
 void GameManager::FinishPointTriggerEnter(Collider* col) {
-  if (!BelongsToTrailer(col)) return;
+  if (!CountsAtMarker(col)) return;
   TrackTrailerInMarker(col, true);
   StartFinishCheck();
 }
 
-// Any collider inside the marker reports each physics step; only a trailer's report sets the
-// flag, and another body's report (the tractor's, say) leaves it as the trailers inside say.
+// Any collider inside the marker reports each physics step; only a counting collider's report
+// (the trailer's, or the player's vehicle's in a level without one) sets the flag, and another
+// body's report leaves it as the counting ones inside say.
 void GameManager::FinishPointTriggerStay(Collider* col) {
-  if (BelongsToTrailer(col)) {
+  if (CountsAtMarker(col)) {
     TrackTrailerInMarker(col, true);
     StartFinishCheck();  // a trailer already parked inside passes a marker that moved onto it
   } else {
@@ -572,7 +586,7 @@ void GameManager::FinishPointTriggerStay(Collider* col) {
 }
 
 void GameManager::FinishPointTriggerExit(Collider* col) {
-  if (BelongsToTrailer(col)) TrackTrailerInMarker(col, false);
+  if (CountsAtMarker(col)) TrackTrailerInMarker(col, false);
 }
 
 void GameManager::TrackTrailerInMarker(Collider* col, bool inside) {

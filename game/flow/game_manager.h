@@ -189,6 +189,9 @@ class GameManager : public Behaviour, public ILevelControls {
   Routine ShowLoadProgress(std::shared_ptr<AsyncOperation> op);
   void PlayClick();
   void SetFailReason(const std::string& why);
+  // Whether a collider in the finish marker passes the checkpoint: the level's trailer, or
+  // the player's vehicle in a level without one.
+  bool CountsAtMarker(Collider* col) const;
 
   // Shows `amount` as the reward and adds it to the cash.
   void PayReward(int amount);

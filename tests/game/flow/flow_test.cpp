@@ -330,3 +330,35 @@ TEST_F(FlowTest, PhoneShowsTheLevelEndInterstitialRequestedAtSceneStart) {
   Ads::SetPresenter({});
   Ads::UseDesktop();
 }
+
+// Until trailers arrive, a drive-to-the-marker level is won by driving the player's vehicle
+// into the marker; a level with a trailer still asks for the trailer, and nothing else counts.
+TEST_F(FlowTest, ThePlayersVehiclePassesTheMarkerOfALevelWithoutATrailer) {
+  struct Case {
+    const char* what;
+    bool playerCollider, levelHasTrailer, passes;
+  } cases[] = {{"the player's vehicle", true, false, true},
+               {"a cow", false, false, false},
+               {"the vehicle in a trailer level", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.DeleteAll();
+    Build({{100, 1}});
+    engine.Frame(0.02f);
+    gm->OnClickOK();
+    if (c.levelHasTrailer) gm->kipper = Ref<Behaviour>(gm);  // any component stands for the trailer
+    GameObject* who = c.playerCollider ? Child(gm->PlayerObject(), "Cab") : Child(nullptr, "Cow");
+    gm->FinishPointTriggerEnter(who->AddComponent<BoxCollider>());
+    Run(0.1f);
+    EXPECT_EQ(gm->isLevelComplete, c.passes);
+    if (c.passes) {
+      Notification::Note("A tip from the tutorial");
+      Run(2.1f);
+      EXPECT_TRUE(gm->levelCompletePanel->activeSelf());
+      EXPECT_FALSE(gm->Notificationpanel->activeSelf()) << "no notice over the reward";
+    }
+    Object::Destroy(gm->gameObject());
+    engine.Frame(0.02f);
+    Time::set_timeScale(1);
+  }
+}
