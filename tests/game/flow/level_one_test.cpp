@@ -226,3 +226,21 @@ TEST_F(LevelOne, FullSpeedIntoTheShedOrAFenceLeavesTheTractorOnItsWheels) {
   }
   InputController::SetValue("Vertical", 0);
 }
+
+// A drive-to-the-marker level without a trailer (level 11: the west field) is won by parking
+// the tractor in its marker.
+TEST(LevelEleven, ParkingTheTractorInTheMarkerWinsTheLevel) {
+  Engine engine;
+  test::GameplayScene scene(11);
+  GameManager* gm = scene.gm();
+  ASSERT_NE(gm, nullptr);
+  gm->OnClickOK();
+  GameObject* tractor = gm->PlayerObject();
+  ASSERT_NE(tractor, nullptr);
+  Vector3 at = gm->finishPoint->transform()->position() + Vector3{0, 0.2f, 0};
+  auto* rb = tractor->GetComponent<Rigidbody>();
+  tractor->transform()->set_position(at);
+  rb->set_position(at);
+  for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60);
+  EXPECT_TRUE(gm->isLevelComplete);
+}
