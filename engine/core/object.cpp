@@ -1,6 +1,8 @@
 #include "engine/core/object.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -25,6 +27,15 @@ void Object::Destroy(Object* obj, float delay) {
 void Object::DestroyImmediate(Object* obj) {
   if (!obj || !Engine::Current()) return;
   Engine::Get().DestroyNow(obj);
+}
+
+int Component::ComponentClassId(const std::type_info& t) {
+  static std::unordered_map<std::type_index, int> ids;
+  auto it = ids.find(std::type_index(t));
+  if (it != ids.end()) return it->second;
+  const int id = static_cast<int>(ids.size());
+  ids.emplace(std::type_index(t), id);
+  return id;
 }
 
 Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }

@@ -102,6 +102,11 @@ class Component : public Object {
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   // The registered type name (set when the component is created through the registry or AddComponent).
   const char* TypeName() const { return m_typeName; }
+  // A small dense number for the component's most derived class, handed out on first use.
+  int ClassId() const {
+    if (m_classId < 0) m_classId = ComponentClassId(typeid(*this));
+    return m_classId;
+  }
 
  protected:
   friend class GameObject;
@@ -109,7 +114,42 @@ class Component : public Object {
   virtual void OnAttached() {}
   GameObject* m_gameObject = nullptr;
   const char* m_typeName = "";
+
+ private:
+  static int ComponentClassId(const std::type_info& t);
+  mutable int m_classId = -1;
 };
+
+namespace detail {
+// For one asked-for type T: per component class, unknown (-1), not a T (0) or a T (1).
+template <class T>
+std::vector<int8_t>& KindTable() {
+  static std::vector<int8_t> table;
+  return table;
+}
+}  // namespace detail
+
+// The component as a T, or null. Whether a class is a T is worked out once per class and
+// remembered, so looking up components costs a table read instead of a dynamic_cast each.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    std::vector<int8_t>& table = detail::KindTable<T>();
+    const size_t id = static_cast<size_t>(c->ClassId());
+    if (id >= table.size()) table.resize(id + 1, -1);
+    int8_t& kind = table[id];
+    if (kind < 0) kind = dynamic_cast<T*>(c) ? 1 : 0;
+    if (!kind) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return static_cast<T*>(c);
+    } else {
+      // An interface a component implements: one cast, only for a class known to have it.
+      return dynamic_cast<T*>(c);
+    }
+  }
+}
 
 // Where a behaviour takes its turn within each phase: lower orders first; equal orders keep
 // the order in which they were enabled. A type declares its order beside its class:
@@ -236,13 +276,13 @@ class GameObject : public Object {
   void AttachComponent(Component* c, const char* typeName);
   template <class T> T* GetComponent() const {
     for (auto& c : m_components)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : m_components)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = ComponentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;

@@ -18,18 +18,22 @@ std::vector<Canvas*>& Enabled() {
   return v;
 }
 
-void LayoutSubtree(RectTransform* rt) {
+// Lays out `rt` and everything below it; `parentRect` is the rectangle of its parent (null
+// for the root, whose rectangle is the canvas). Each rectangle is worked out once and handed
+// down, so no element walks up to the root for its parent's size.
+void LayoutSubtree(RectTransform* rt, const Rect* parentRect) {
   GameObject* go = rt->gameObject();
   if (auto* fitter = go->GetComponent<ContentSizeFitter>(); fitter && fitter->isActiveAndEnabled()) fitter->Apply(rt);
   for (auto* group : go->GetComponents<LayoutGroup>())
     if (group->isActiveAndEnabled()) group->SetLayout(rt);
+  const Rect own = parentRect ? rt->RectIn(*parentRect) : rt->rect();
   for (Transform* c : go->transform()->Children()) {
     GameObject* cg = c->gameObject();
     if (!cg->activeInHierarchy()) continue;
     auto* crt = cg->GetComponent<RectTransform>();
     if (!crt) continue;
-    crt->SyncSelf();
-    LayoutSubtree(crt);
+    crt->SyncSelf(own);
+    LayoutSubtree(crt, &own);
   }
 }
 }  // namespace
@@ -106,7 +110,7 @@ void Canvas::PlaceRoot() {
 void Canvas::UpdateLayout() {
   RectTransform* rt = RequireRectTransform(gameObject());
   PlaceRoot();
-  LayoutSubtree(rt);
+  LayoutSubtree(rt, nullptr);
 }
 
 }  // namespace furrow

@@ -18,14 +18,14 @@ EventSystem* g_current = nullptr;
 
 bool HandlerLive(Component* c) {
   if (c->IsDestroying()) return false;
-  if (auto* b = dynamic_cast<Behaviour*>(c)) return b->isActiveAndEnabled();
+  if (auto* b = ComponentAs<Behaviour>(c)) return b->isActiveAndEnabled();
   return c->gameObject()->activeInHierarchy();
 }
 
 template <class I>
 bool HasHandler(GameObject* go) {
   for (auto& c : go->Components())
-    if (dynamic_cast<I*>(c.get()) && HandlerLive(c.get())) return true;
+    if (ComponentAs<I>(c.get()) && HandlerLive(c.get())) return true;
   return false;
 }
 
@@ -43,11 +43,11 @@ bool Execute(GameObject* go, F&& call) {
   if (!go) return false;
   std::vector<Ref<Component>> targets;
   for (auto& c : go->Components())
-    if (dynamic_cast<I*>(c.get()) && HandlerLive(c.get())) targets.emplace_back(c.get());
+    if (ComponentAs<I>(c.get()) && HandlerLive(c.get())) targets.emplace_back(c.get());
   for (auto& r : targets) {
     Component* c = r.Get();
     if (!c || !HandlerLive(c)) continue;
-    call(dynamic_cast<I*>(c));
+    call(ComponentAs<I>(c));
   }
   return !targets.empty();
 }
@@ -128,7 +128,7 @@ std::vector<UiRaycastHit> EventSystem::RaycastAll(Vector2 p) const {
                           p.y <= st.clip.y + st.clip.height))
         return;
       for (auto& c : go->Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = ComponentAs<Graphic>(c.get());
         if (!g || !g->enabled() || !g->raycastTarget) continue;
         Vector2 local;
         if (!rt->ScreenToLocal(p, local)) continue;

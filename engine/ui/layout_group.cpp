@@ -17,9 +17,9 @@ LayoutSizes GetLayoutSizes(RectTransform* rt, int axis) {
   if (!rt) return s;
   GameObject* go = rt->gameObject();
   for (auto& c : go->Components()) {
-    auto* src = dynamic_cast<ILayoutSource*>(c.get());
+    auto* src = ComponentAs<ILayoutSource>(c.get());
     if (!src) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
+    if (auto* b = ComponentAs<Behaviour>(c.get()); b && !b->enabled()) continue;
     LayoutSizes one;
     src->CalculateLayoutSizes(axis, one);
     s.min = std::max(s.min, one.min);

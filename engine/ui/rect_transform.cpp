@@ -40,19 +40,25 @@ Rect RectTransform::rect() const {
     Vector2 s = c->CanvasSize();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
-  Rect pr = ParentRect();
+  return RectIn(ParentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& pr) const {
   float w = (anchorMax.x - anchorMin.x) * pr.width + sizeDelta.x;
   float h = (anchorMax.y - anchorMin.y) * pr.height + sizeDelta.y;
   return {-pivot.x * w, -pivot.y * h, w, h};
 }
 
 void RectTransform::SyncSelf() {
-  Transform* t = transform();
   if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) {
     c->PlaceRoot();
     return;
   }
-  Rect pr = ParentRect();
+  SyncSelf(ParentRect());
+}
+
+Rect RectTransform::SyncSelf(const Rect& pr) {
+  Transform* t = transform();
   Vector2 aMin{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
   Vector2 aMax{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
   Vector2 ref{aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y};
@@ -63,6 +69,7 @@ void RectTransform::SyncSelf() {
   if (!(want == current)) t->set_localPosition(want);
   m_written = want;
   m_synced = true;
+  return RectIn(pr);
 }
 
 void RectTransform::SyncTransform() {

@@ -64,6 +64,10 @@ class RectTransform : public Component {
   Rect ParentRect() const;
   // Writes only this element's local position (the layout pass, parents already in place).
   void SyncSelf();
+  // The same with the parent's rectangle already known; returns this element's rectangle.
+  Rect SyncSelf(const Rect& parentRect);
+  // This element's rectangle inside a parent rectangle of the given size.
+  Rect RectIn(const Rect& parentRect) const;
 
  private:
   bool m_synced = false;

@@ -33,7 +33,7 @@ void CollectCanvas(Canvas* canvas, std::vector<UiDrawQuad>& out) {
     bool haveMatrix = false;
     float ppu = 1.0f;
     for (auto& comp : go->Components()) {
-      auto* g = dynamic_cast<Graphic*>(comp.get());
+      auto* g = ComponentAs<Graphic>(comp.get());
       if (!g || !g->enabled()) continue;
       if (!haveMatrix) {
         m = go->transform()->localToWorldMatrix();
