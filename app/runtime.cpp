@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -113,6 +114,8 @@ bool Runtime::Start(std::string& error) {
   if (!o.headless) Log::Info(std::string("sound: ") + AudioBackendName(backend));
   m->audioStage = std::make_unique<AudioStage>(*m->audio);
   engine.AddSubsystem(m->audioStage.get());
+  // Music nobody hears is not worth making.
+  ClipLibrary::SetAudible(backend == AudioBackend::Device);
   m->started = true;
   return true;
 }
@@ -125,6 +128,7 @@ void Runtime::Stop() {
   m->audioStage.reset();
   if (m->audio) m->audio->Close();
   m->audio.reset();
+  ClipLibrary::SetAudible(true);
   m->events.reset();
   if (engine) engine->RemoveSubsystem(&m->input);
   m->input.window = nullptr;

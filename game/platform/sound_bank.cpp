@@ -237,9 +237,10 @@ void Register() {
   ClipLibrary::Add("EngineHum", EngineHum);
   ClipLibrary::Add("Horn", Horn);
   ClipLibrary::Add("ButtonClick", ButtonClick);
-  ClipLibrary::Add("Celebration", Celebration);
-  ClipLibrary::Add("FailureSting", FailureSting);
-  ClipLibrary::Add("MusicLoop", MusicLoop);
+  ClipLibrary::Add("Celebration", Celebration, 1.55f, kRate);
+  ClipLibrary::Add("FailureSting", FailureSting, 1.95f, kRate);
+  // Eight bars of four beats at 96 a minute; only made when someone can hear it.
+  ClipLibrary::Add("MusicLoop", MusicLoop, static_cast<float>(8 * 4 * 60.0 / 96.0), kRate);
 }
 
 }  // namespace SoundBank

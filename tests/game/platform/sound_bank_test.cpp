@@ -70,5 +70,31 @@ TEST(SoundBankNames, RegisteredClipsAreFoundByNameAndShared) {
   EXPECT_EQ(ClipLibrary::Find("NoSuchSound"), nullptr);
 }
 
+// Without a listener the long clips are not made; a silent clip just as long stands in, and
+// the real one is made once sound is heard again.
+TEST(SoundBankNames, UnheardLongClipsAreSilentStandInsOfTheSameLength) {
+  struct Case { const char* name; AudioClipPtr (*make)(); };
+  const Case cases[] = {{"MusicLoop", SoundBank::MusicLoop},
+                        {"Celebration", SoundBank::Celebration},
+                        {"FailureSting", SoundBank::FailureSting}};
+  ClipLibrary::SetAudible(false);
+  ClipLibrary::Add("EngineHum", nullptr);  // registers the bank afresh, nothing built yet
+  SoundBank::Register();
+  std::vector<AudioClipPtr> standIns;
+  for (const Case& c : cases) standIns.push_back(ClipLibrary::Find(c.name));
+  ClipLibrary::SetAudible(true);
+  for (size_t i = 0; i < standIns.size(); ++i) {
+    const Case& c = cases[i];
+    AudioClipPtr real = c.make();
+    ASSERT_TRUE(standIns[i]) << c.name;
+    EXPECT_EQ(standIns[i]->Frames(), real->Frames()) << c.name;
+    EXPECT_EQ(standIns[i]->sampleRate, real->sampleRate) << c.name;
+    EXPECT_EQ(Peak(standIns[i]->samples), 0.0f) << c.name;
+    AudioClipPtr heard = ClipLibrary::Find(c.name);
+    ASSERT_TRUE(heard) << c.name;
+    EXPECT_EQ(heard->samples, real->samples) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace furrow
