@@ -205,6 +205,11 @@ class Session {
       }
     }
     if (opt.bot) extra["bot"] = bot.Report();
+    if (runtime) {
+      extra["frame_ms"] = FrameTimeSummary(runtime->FrameTimes());
+      extra["tier"] = runtime->TierName();
+      extra["quality"] = runtime->QualityChoiceName();
+    }
     return MakeReport(facts, store, extra);
   }
 

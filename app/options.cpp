@@ -21,6 +21,8 @@ const char* UsageText() {
          "  --input-script F    play the taps, holds, drags, keys and screenshots written in F\n"
          "                      (see app/input_script.h)\n"
          "  --bot               let the playing bot play the level (the report lists its steps)\n"
+         "  --quality Q         draw at low, medium or high quality, or auto (the stored setting\n"
+         "                      otherwise; auto by default)\n"
          "  --size WxH          window size (default 1280x720)\n"
          "  --fullscreen        start in full screen (F11 toggles)\n"
          "  --fixed-step        step game time by 1/60 s per frame in a window too, so an input\n"
@@ -96,6 +98,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       if (!value(o.platform)) return false;
       if (o.platform != "desktop" && o.platform != "phone")
         return error = "--platform is desktop or phone, not \"" + o.platform + "\"", false;
+    } else if (a == "--quality") {
+      if (!value(o.quality)) return false;
+      if (o.quality != "low" && o.quality != "medium" && o.quality != "high" && o.quality != "auto")
+        return error = "--quality is low, medium, high or auto, not \"" + o.quality + "\"", false;
     } else if (a == "--size") {
       if (!value(v)) return false;
       size_t x = v.find('x');

@@ -19,6 +19,7 @@ struct Options {
   std::string inputScript; // scripted taps and keys
   bool bot = false;        // the playing bot plays the level
   int level = 0;           // 0: the stored level (1 on a first run)
+  std::string quality;      // "" follows the stored setting; else low, medium, high or auto
   std::string platform = "desktop";  // "desktop" (no ads) or "phone" (simulated ads)
   int width = 1280;
   int height = 720;

@@ -1,5 +1,6 @@
 #include "app/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,22 @@ bool CanWriteReport(const std::string& path, std::string& error) {
   }
   if (!existed) std::filesystem::remove(tmp, ec);
   return true;
+}
+
+nlohmann::ordered_json FrameTimeSummary(std::vector<float> ms) {
+  ms.erase(std::remove_if(ms.begin(), ms.end(), [](float v) { return !std::isfinite(v) || v < 0.0f; }), ms.end());
+  std::sort(ms.begin(), ms.end());
+  // Nearest rank: the smallest time that at least p of the frames do not exceed.
+  auto at = [&](double p) -> double {
+    if (ms.empty()) return 0.0;
+    size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(ms.size())));
+    return ms[std::min(ms.size(), std::max<size_t>(rank, 1)) - 1];
+  };
+  nlohmann::ordered_json out;
+  out["median"] = at(0.5);
+  out["p95"] = at(0.95);
+  out["p99"] = at(0.99);
+  return out;
 }
 
 bool WriteReport(const std::string& path, const nlohmann::ordered_json& report, std::string& error) {

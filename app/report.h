@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,8 @@ nlohmann::ordered_json MakeReport(const RunFacts& facts, const SettingsStore& se
 // False, with the reason, when the report could not be written at `path` (asked before a run,
 // so a long run never ends without its report).
 bool CanWriteReport(const std::string& path, std::string& error);
+// {"median", "p95", "p99"} of frame times in milliseconds (nearest rank; zeros when empty).
+nlohmann::ordered_json FrameTimeSummary(std::vector<float> frameMs);
 // Writes through a temporary file and a rename, so a reader never sees half a report.
 bool WriteReport(const std::string& path, const nlohmann::ordered_json& report, std::string& error);
 

@@ -1,5 +1,7 @@
 #include "app/runtime.h"
 
+#include <chrono>
+
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/clip_library.h"
@@ -8,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/settings_store.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
@@ -23,7 +26,9 @@ class PlatformInput : public Subsystem {
   PlatformInput() : Subsystem(Stage::Input) {}
   Window* window = nullptr;
   std::function<void()>* afterInput = nullptr;
+  std::function<void()> onFrame;  // first thing each frame (frame times, drawing quality)
   void RunStage(float dt) override {
+    if (onFrame) onFrame();
     Input::BeginFrame();
     if (window) {
       window->PollEvents([](const void* e) { Input::HandleSdlEvent(e); });
@@ -55,6 +60,37 @@ struct Runtime::Impl {
   PlatformInput input;
   std::unique_ptr<AudioStage> audioStage;
   bool started = false;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  // Drawing quality: the stored choice (or --quality), the tier in use, and for "auto" the
+  // picker fed with frame times.
+  std::string choiceText;
+  QualityChoice choice;
+  QualityTier tier = QualityTier::High;
+  AutoQuality picker;
+  std::vector<float> frameMs;
+  int frames = 0;
+
+  // Follows the stored choice (the settings screen may change it at any time).
+  void FollowQualityChoice() {
+    std::string text = options.quality.empty() ? Settings().GetString("Quality", "auto") : options.quality;
+    if (text == choiceText && frames > 0) return;
+    choiceText = text;
+    choice = QualityChoice::Parse(text);
+    if (choice.automatic) {
+      picker.Reset(AutoQuality::StartTier(renderer && renderer->IsSoftware()));
+      UseTier(picker.tier());
+    } else {
+      UseTier(choice.tier);
+    }
+  }
+
+  // Once a frame: notes the real time since the last one and follows the quality choice.
+  void NoteFrame();
+
+  void UseTier(QualityTier t) {
+    tier = t;
+    if (renderer) renderer->SetQuality(QualityOf(t));
+  }
 
   void SetScreen(int w, int h, int ww, int wh) {
     Input::SetScreenSize(w, h, ww, wh);
@@ -109,6 +145,10 @@ bool Runtime::Start(std::string& error) {
   EventSystem* ev = m->events.get();
   m->renderer->SetUiCallback([ev]() -> const DrawList2D* { return &ev->BuildDrawList(); });
 
+  m->FollowQualityChoice();
+  Impl* self = m.get();
+  m->input.onFrame = [self] { self->NoteFrame(); };
+
   m->audio = std::make_unique<AudioDevice>(AudioSystem::Main());
   AudioBackend backend = m->audio->Open(o.headless ? AudioMode::Headless : AudioMode::Auto);
   if (!o.headless) Log::Info(std::string("sound: ") + AudioBackendName(backend));
@@ -141,6 +181,26 @@ void Runtime::Stop() {
   }
   m->window.reset();
 }
+
+void Runtime::Impl::NoteFrame() {
+  auto now = std::chrono::steady_clock::now();
+  const float ms = std::chrono::duration<float, std::milli>(now - last).count();
+  last = now;
+  // The first interval runs from start-up, not from a frame.
+  if (frames++ > 0) {
+    // A day's worth of frames at most; the run report summarises them.
+    if (frameMs.size() < (1u << 22)) frameMs.push_back(ms);
+    if (choice.automatic && picker.AddFrame(ms)) {
+      UseTier(picker.tier());
+      Log::Info(std::string("drawing quality: ") + QualityTierName(tier));
+    }
+  }
+  FollowQualityChoice();
+}
+
+std::string Runtime::TierName() const { return QualityTierName(m->tier); }
+std::string Runtime::QualityChoiceName() const { return m->choice.Name(); }
+const std::vector<float>& Runtime::FrameTimes() const { return m->frameMs; }
 
 bool Runtime::Screenshot(const std::string& path, std::string& error) {
   if (!m->renderer || m->renderer->IsNull()) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 
@@ -24,6 +25,11 @@ class Runtime {
   // Runs in the frame's input stage once the platform's input is read (input scripts).
   std::function<void()> afterInput;
   bool Screenshot(const std::string& path, std::string& error);
+  // The drawing tier in use ("low", "medium", "high") and the choice it comes from ("auto"...).
+  std::string TierName() const;
+  std::string QualityChoiceName() const;
+  // Real time between frames so far, in milliseconds.
+  const std::vector<float>& FrameTimes() const;
 
  private:
   int m_level = 0;

@@ -30,6 +30,7 @@
 #include "game/flow/menu_manager.h"
 #include "game/flow/notification.h"
 #include "game/flow/panel_switch.h"
+#include "game/flow/quality_setting.h"
 #include "game/flow/scene_link.h"
 #include "game/flow/tutorial.h"
 #include "game/hauling/carriers.h"
@@ -105,6 +106,7 @@ void RegisterAll() {
     RegisterFinishPointTypes();
     RegisterSceneLinkTypes();
     RegisterPanelSwitchTypes();
+    RegisterQualitySettingTypes();
     RegisterMenuManagerTypes();
     RegisterLoadSceneTypes();
     RegisterPersistenceTypes();

@@ -33,12 +33,28 @@ bool Frustum::Intersects(const Bounds& b) const {
   return true;
 }
 
+bool DrawQueue::Visible(const Bounds& b) const {
+  if (!frustum.Intersects(b)) return false;
+  if (shadowPass && minCasterSize > 0.0f &&
+      2.0f * std::max(b.extents.x, std::max(b.extents.y, b.extents.z)) < minCasterSize)
+    return false;
+  if (cullDistance > 0.0f) {
+    // Distance from the viewer to the nearest point of the box.
+    const Vector3 d = b.center - viewPosition;
+    const float dx = std::max(0.0f, std::fabs(d.x) - b.extents.x);
+    const float dy = std::max(0.0f, std::fabs(d.y) - b.extents.y);
+    const float dz = std::max(0.0f, std::fabs(d.z) - b.extents.z);
+    if (dx * dx + dy * dy + dz * dz > cullDistance * cullDistance) return false;
+  }
+  return true;
+}
+
 bool DrawQueue::Add(const Mesh* mesh, uint32_t subMesh, const Material* material, const Texture* texture,
                     const Matrix4x4& model, const Color& tint, const Vector4& uvRect, bool castShadows,
                     bool receiveShadows, const Bounds* worldBounds) {
   if (!mesh || !material) return false;
   if (shadowPass && (!castShadows || material->IsTransparent())) return false;
-  if (worldBounds && !frustum.Intersects(*worldBounds)) return false;
+  if (worldBounds && !Visible(*worldBounds)) return false;
   DrawEntry e;
   e.mesh = mesh;
   e.material = material;

@@ -60,6 +60,14 @@ struct DrawQueue {
   Quaternion uprightBillboard;   // the same turned about the world's up axis only
   bool shadowPass = false;       // only shadow casters; transparent things are skipped
   uint32_t layerMask = 0xffffffffu;
+  // Things farther than this from the viewer are left out (0: no limit), and in a shadow
+  // pass things smaller than `minCasterSize` (their largest side, metres) cast no shadow.
+  float cullDistance = 0.0f;
+  float minCasterSize = 0.0f;
+
+  // Whether something with these world bounds is drawn: in the frustum and passing the
+  // distance and caster-size limits above.
+  bool Visible(const Bounds& worldBounds) const;
 
   std::vector<InstanceData> instances;
   std::vector<DrawEntry> entries;

@@ -123,6 +123,12 @@ struct GLBackend::Impl {
   int frameW = 0, frameH = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;          // multisampled scene
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;  // resolved frame (scene draws here without MSAA)
+  // Below full scale the scene draws into a smaller frame, stretched onto the full one
+  // before the interface draws at full resolution.
+  float sceneScale = 1.0f;
+  bool shadowOneTap = false;
+  int sceneW = 0, sceneH = 0;
+  GLuint lowFbo = 0, lowColor = 0, lowDepth = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowRes = 0;
   GLuint whiteTex = 0;
@@ -169,7 +175,11 @@ struct GLBackend::Impl {
     if (frameFbo) glDeleteFramebuffers(1, &frameFbo);
     if (frameColor) glDeleteTextures(1, &frameColor);
     if (frameDepth) glDeleteRenderbuffers(1, &frameDepth);
+    if (lowFbo) glDeleteFramebuffers(1, &lowFbo);
+    if (lowColor) glDeleteTextures(1, &lowColor);
+    if (lowDepth) glDeleteRenderbuffers(1, &lowDepth);
     msFbo = msColor = msDepth = frameFbo = frameColor = frameDepth = 0;
+    lowFbo = lowColor = lowDepth = 0;
   }
 
   void FlushDead() {
@@ -193,30 +203,50 @@ struct GLBackend::Impl {
     g_deadTextures.clear();
   }
 
+  // A colour texture with a depth buffer as one target.
+  static bool BuildTarget(int w, int h, GLuint& fbo, GLuint& color, GLuint& depth) {
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
   bool BuildFrame(int w, int h) {
     DeleteFrame();
     frameW = std::max(1, w);
     frameH = std::max(1, h);
-    glGenTextures(1, &frameColor);
-    glBindTexture(GL_TEXTURE_2D, frameColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameW, frameH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &frameDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, frameW, frameH);
-    glGenFramebuffers(1, &frameFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    sceneW = std::max(1, static_cast<int>(std::lround(frameW * sceneScale)));
+    sceneH = std::max(1, static_cast<int>(std::lround(frameH * sceneScale)));
+    if (sceneW >= frameW || sceneH >= frameH) {
+      sceneW = frameW;
+      sceneH = frameH;
+    }
+    bool ok = BuildTarget(frameW, frameH, frameFbo, frameColor, frameDepth);
+    if (ok && (sceneW != frameW || sceneH != frameH) && !BuildTarget(sceneW, sceneH, lowFbo, lowColor, lowDepth)) {
+      Log::Warning("a smaller scene frame is not available; drawing the scene at full size");
+      glDeleteFramebuffers(1, &lowFbo);
+      glDeleteTextures(1, &lowColor);
+      glDeleteRenderbuffers(1, &lowDepth);
+      lowFbo = lowColor = lowDepth = 0;
+      sceneW = frameW;
+      sceneH = frameH;
+    }
     if (samples > 1) {
       glGenRenderbuffers(1, &msColor);
       glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, frameW, frameH);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneW, sceneH);
       glGenRenderbuffers(1, &msDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, frameW, frameH);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sceneW, sceneH);
       glGenFramebuffers(1, &msFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
@@ -234,7 +264,7 @@ struct GLBackend::Impl {
     return ok;
   }
 
-  GLuint SceneFbo() const { return msFbo ? msFbo : frameFbo; }
+  GLuint SceneFbo() const { return msFbo ? msFbo : lowFbo ? lowFbo : frameFbo; }
 
   void EnsureShadowMap(int res) {
     res = std::clamp(res, 256, 4096);
@@ -265,6 +295,11 @@ struct GLBackend::Impl {
     int bits = (m.shading == ShadingMode::Lit ? 1 : 0) | (m.blend == BlendMode::Cutout ? 2 : 0) |
                (m.vertexColors == VertexColorMode::Splat ? 4 : 0) |
                (m.vertexColors == VertexColorMode::Ignore ? 8 : 0);
+    return SceneProgram(bits | (shadowOneTap ? 16 : 0));
+  }
+
+  // The scene shader for a set of variant bits, compiled on first use.
+  Program* SceneProgram(int bits) {
     auto it = scenePrograms.find(bits);
     if (it != scenePrograms.end()) return it->second.id ? &it->second : nullptr;
     std::string defs;
@@ -272,6 +307,7 @@ struct GLBackend::Impl {
     if (bits & 2) defs += "#define CUTOUT 1\n";
     if (bits & 4) defs += "#define SPLAT 1\n";
     if (bits & 8) defs += "#define VCOLOR_IGNORE 1\n";
+    if (bits & 16) defs += "#define SHADOW_ONE_TAP 1\n";
     Program p;
     std::string err;
     if (!Link(p, Shaders::Preamble(gles, defs) + Shaders::kSceneVertex, Shaders::Preamble(gles, defs) + Shaders::kSceneFragment,
@@ -560,13 +596,40 @@ void GLBackend::ResizeFrame(int width, int height) {
   if (!m->BuildFrame(width, height)) Log::Error("frame buffer incomplete");
 }
 
+void GLBackend::SetSceneScale(float scale) {
+  if (!std::isfinite(scale)) scale = 1.0f;
+  scale = std::clamp(scale, 0.25f, 1.0f);
+  if (scale == m->sceneScale) return;
+  m->sceneScale = scale;
+  if (m->frameFbo && !m->BuildFrame(m->frameW, m->frameH)) Log::Error("frame buffer incomplete");
+}
+
+void GLBackend::SetShadowOneTap(bool oneTap) { m->shadowOneTap = oneTap; }
+
+bool GLBackend::IsSoftware() const { return m->software; }
+
+bool GLBackend::PrepareShaders(int budget) {
+  // Every variant a material can ask for: lit, cutout, splat or ignored vertex colours.
+  const int tap = m->shadowOneTap ? 16 : 0;
+  for (int bits = 0; bits < 16; ++bits) {
+    if ((bits & 4) && (bits & 8)) continue;  // splat and ignored colours exclude each other
+    if (m->scenePrograms.count(bits | tap)) continue;
+    if (budget-- <= 0) return false;
+    m->SceneProgram(bits | tap);
+  }
+  return true;
+}
+
+int GLBackend::SceneWidth() const { return m->sceneW; }
+int GLBackend::SceneHeight() const { return m->sceneH; }
+
 int GLBackend::FrameWidth() const { return m->frameW; }
 int GLBackend::FrameHeight() const { return m->frameH; }
 
 void GLBackend::BeginFrame(const Color& clear) {
   m->FlushDead();
   glBindFramebuffer(GL_FRAMEBUFFER, m->SceneFbo());
-  glViewport(0, 0, m->frameW, m->frameH);
+  glViewport(0, 0, m->sceneW, m->sceneH);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -621,14 +684,25 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
 
   // The target.
   GLuint fbo = g.SceneFbo();
+  int vp4[4] = {p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3]};
   if (p.target) {
     GpuTexture* rt = g.EnsureRenderTexture(*p.target);
     fbo = rt ? rt->fbo : fbo;
+  } else if (g.sceneW != g.frameW || g.sceneH != g.frameH) {
+    // The frame's viewport in the smaller scene frame.
+    const float sx = static_cast<float>(g.sceneW) / g.frameW, sy = static_cast<float>(g.sceneH) / g.frameH;
+    const int x0 = static_cast<int>(std::lround(p.viewport[0] * sx)), y0 = static_cast<int>(std::lround(p.viewport[1] * sy));
+    const int x1 = static_cast<int>(std::lround((p.viewport[0] + p.viewport[2]) * sx));
+    const int y1 = static_cast<int>(std::lround((p.viewport[1] + p.viewport[3]) * sy));
+    vp4[0] = x0;
+    vp4[1] = y0;
+    vp4[2] = std::max(1, x1 - x0);
+    vp4[3] = std::max(1, y1 - y0);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3]);
+  glViewport(vp4[0], vp4[1], vp4[2], vp4[3]);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3]);
+  glScissor(vp4[0], vp4[1], vp4[2], vp4[3]);
   glDepthMask(GL_TRUE);
   if (p.clearMode == ClearMode::Sky || p.clearMode == ClearMode::Colour) {
     glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, p.clearColor.a);
@@ -768,10 +842,17 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
 }
 
 void GLBackend::EndScene() {
+  glDisable(GL_SCISSOR_TEST);
+  const GLuint resolved = m->lowFbo ? m->lowFbo : m->frameFbo;
   if (m->msFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m->msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+    glBlitFramebuffer(0, 0, m->sceneW, m->sceneH, 0, 0, m->sceneW, m->sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (m->lowFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->lowFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m->frameFbo);
-    glBlitFramebuffer(0, 0, m->frameW, m->frameH, 0, 0, m->frameW, m->frameH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, m->sceneW, m->sceneH, 0, 0, m->frameW, m->frameH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, m->frameFbo);
 }

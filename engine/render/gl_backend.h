@@ -64,6 +64,15 @@ class GLBackend {
   // False with `error` when shaders fail or GL lacks what is needed.
   bool Init(bool gles, int msaaSamples, std::string* error);
   void ResizeFrame(int width, int height);
+  // The scene's share of the frame's size (0.25..1); the interface always draws at full size.
+  void SetSceneScale(float scale);
+  // One shadow tap instead of four (a cheaper, harder shadow edge).
+  void SetShadowOneTap(bool oneTap);
+  bool IsSoftware() const;
+  // Compiles up to `budget` scene shader variants not yet made; true when all are made.
+  bool PrepareShaders(int budget);
+  int SceneWidth() const;
+  int SceneHeight() const;
   void BeginFrame(const Color& clear);
   void RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* shadowQueue, GLDrawCounters& counters);
   // Resolves the multisampled frame; the interface then draws on the resolved one.

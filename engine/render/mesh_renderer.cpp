@@ -135,7 +135,7 @@ void MeshRenderer::Collect(DrawQueue& q, const Camera&) {
   if (!mesh || !t || materials.empty()) return;
   Matrix4x4 m = t->localToWorldMatrix();
   Bounds wb = TransformBounds(mesh->bounds(), m);
-  if (!q.frustum.Intersects(wb)) return;
+  if (!q.Visible(wb)) return;
   if (!q.shadowPass) m_visible = true;
   int subs = mesh->subMeshCount();
   for (int i = 0; i < subs; ++i) {

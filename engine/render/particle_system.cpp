@@ -145,7 +145,7 @@ Bounds ParticleSystem::bounds() const {
 void ParticleSystem::Collect(DrawQueue& q, const Camera&) {
   if (m_particles.empty() || materials.empty() || !materials[0] || q.shadowPass) return;
   Bounds wb = bounds();
-  if (!q.frustum.Intersects(wb)) return;
+  if (!q.Visible(wb)) return;
   m_visible = true;
   const Material* mat = materials[0].get();
   Matrix4x4 local = (!worldSpace && transform()) ? transform()->localToWorldMatrix() : Matrix4x4::Identity();

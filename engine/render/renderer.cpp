@@ -127,6 +127,18 @@ void Renderer::SetFrameSize(int width, int height) {
   Camera::SetScreenSize(width, height);
 }
 
+void Renderer::SetQuality(const RenderQuality& quality) {
+  m_quality = quality;
+  if (m_gl) {
+    m_gl->SetSceneScale(quality.sceneScale);
+    m_gl->SetShadowOneTap(quality.shadowOneTap);
+  }
+}
+
+bool Renderer::IsSoftware() const { return m_gl && m_gl->IsSoftware(); }
+
+bool Renderer::PrepareShaders(int budget) { return !m_gl || m_gl->PrepareShaders(budget); }
+
 void Renderer::Gather(const Camera& cam, DrawQueue& q) {
   q.Clear();
   const Transform* t = cam.transform();
@@ -179,6 +191,9 @@ void Renderer::RunStage(float) {
 void Renderer::RenderCamera(Camera& cam) {
   auto t0 = std::chrono::steady_clock::now();
   const RenderSettings& rs = RenderSettings::Current();
+  // Target cameras (the minimap) keep their own view; the frame's cameras follow the tier.
+  const float cullDistance = cam.targetTexture ? 0.0f : m_quality.drawDistance;
+  m_queue.cullDistance = cullDistance;
   Gather(cam, m_queue);
 
   ViewParams p;
@@ -224,9 +239,11 @@ void Renderer::RenderCamera(Camera& cam) {
     p.sunDirection = sun->direction().Normalized();
     p.sunColor = sun->color * std::max(0.0f, sun->intensity);
     // The minimap and other target cameras go without shadows: they are small and cheap.
-    if (m_shadows && sun->shadows != LightShadows::None && !p.target && rs.shadowDistance > 0) {
+    if (m_shadows && m_quality.shadows && sun->shadows != LightShadows::None && !p.target && rs.shadowDistance > 0) {
       p.shadows = true;
-      p.shadowResolution = std::clamp(rs.shadowResolution, 256, 4096);
+      const int resolution = m_quality.shadowResolution > 0 ? std::min(m_quality.shadowResolution, rs.shadowResolution)
+                                                            : rs.shadowResolution;
+      p.shadowResolution = std::clamp(resolution, 256, 4096);
       p.shadowDistance = rs.shadowDistance;
       p.lightViewProjection = FitShadow(cam, p.sunDirection, rs.shadowDistance, p.shadowResolution);
       p.shadowStrength = Mathf::Clamp01(sun->shadowStrength);
@@ -242,6 +259,8 @@ void Renderer::RenderCamera(Camera& cam) {
       m_shadowQueue.uprightBillboard = UprightOf(cr);
       m_shadowQueue.shadowPass = true;
       m_shadowQueue.layerMask = static_cast<uint32_t>(cam.cullingMask);
+      m_shadowQueue.cullDistance = cullDistance;
+      m_shadowQueue.minCasterSize = m_quality.minCasterSize;
       for (RendererComponent* r : RendererComponent::All()) {
         GameObject* go = r->gameObject();
         if (!r->castShadows || !go || !((static_cast<uint32_t>(cam.cullingMask) >> (go->layer & 31)) & 1u)) continue;

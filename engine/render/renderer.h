@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/draw2d.h"
 #include "engine/render/draw_queue.h"
+#include "engine/render/quality.h"
 #include "engine/render/texture.h"
 
 namespace furrow {
@@ -89,6 +90,15 @@ class Renderer : public Subsystem {
   bool Screenshot(const std::string& path);
 
   const RenderStats& Stats() const { return m_stats; }
+
+  // How much the scene's drawing may cost (see quality.h); the interface is not affected.
+  void SetQuality(const RenderQuality& quality);
+  const RenderQuality& Quality() const { return m_quality; }
+  // True when drawing runs on a software rasteriser (no graphics hardware).
+  bool IsSoftware() const;
+  // Compiles up to `budget` of the scene shaders not yet made, so that drawing the first
+  // frame of a scene does not wait for them; true when none are left.
+  bool PrepareShaders(int budget);
   // Waits until the GPU has finished every command given so far (benchmarks).
   void Finish();
 
@@ -107,6 +117,7 @@ class Renderer : public Subsystem {
   bool m_haveFrame = false;
   bool m_attached = false;
   bool m_shadows = true;
+  RenderQuality m_quality;
   Engine* m_engine = nullptr;
   RenderStats m_stats;
   DrawQueue m_queue;

@@ -109,12 +109,17 @@ float Shadow(float distanceToCamera) {
   // rasterisers run both sides of a branch for a block of pixels, so straight-line code wins.
   vec3 p = vShadow.xyz * 0.5 + 0.5;
   float z = p.z - uShadowBias;
-  // Four taps of the hardware's 2 x 2 comparison filter half a texel apart: a soft 3 x 3
-  // texel footprint for four fetches.
+  // Four taps of the hardware's 2 x 2 comparison filter half a texel apart (a soft 3 x 3
+  // texel footprint for four fetches), or one.
+#ifdef SHADOW_ONE_TAP
+  // One tap of the 2 x 2 comparison filter: a harder edge for a quarter of the fetches.
+  float s = texture(uShadowMap, vec3(p.xy, z));
+#else
   vec2 o = vec2(0.5 * uShadowTexel);
   float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
             texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
   s *= 0.25;
+#endif
   // Outside the map (and fading out toward the shadow distance) nothing is shadowed.
   vec3 inside = step(vec3(0.0), p) * step(p, vec3(1.0));
   float fade = clamp((uShadowDistance - distanceToCamera) / (0.15 * uShadowDistance), 0.0, 1.0);

@@ -64,7 +64,7 @@ void SpriteRenderer::Collect(DrawQueue& q, const Camera&) {
   const Transform* t = transform();
   if (!t || !sprite || !sprite->texture || materials.empty() || !materials[0]) return;
   Bounds wb = bounds();
-  if (!q.frustum.Intersects(wb)) return;
+  if (!q.Visible(wb)) return;
   if (!q.shadowPass) m_visible = true;
   const Texture* tex = sprite->texture.get();
   Vector2 s = size();

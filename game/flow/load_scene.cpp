@@ -3,6 +3,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
 #include "engine/render/render_codecs.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/image.h"
 #include "game/platform/ad_service.h"
 #include "game/platform/analytics.h"
@@ -19,6 +20,8 @@ Routine Loading::LoadSceneASync() {
   std::shared_ptr<AsyncOperation> op = async;
   while (op && !op->isDone() && !op->failed()) {
     if (Image* bar = loadingBar.Get()) bar->fillAmount = op->progress();
+    // The scene shaders compile now, a few a frame, not in the first frame of play.
+    if (Renderer* r = Renderer::Current()) r->PrepareShaders(2);
     co_await NextFrame();
   }
   if (op && !op->failed())

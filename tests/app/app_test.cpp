@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 
 #include "app/input_script.h"
 #include "app/options.h"
+#include "app/report.h"
 #include "engine/input/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
@@ -77,6 +79,7 @@ TEST(CommandLine, OptionsAndFaults) {
       {{"--data-dir", ""}, "--data-dir needs a folder"},
       {{"--headless", "--screenshot", "s.png"}, "--screenshot needs drawing"},
       {{"--screenshot", "s.png", "--headless"}, "--screenshot needs drawing"},
+      {{"--quality", "ultra"}, "--quality is low, medium, high or auto"},
   };
   for (const Bad& b : bad) {
     Options x;
@@ -94,9 +97,26 @@ TEST(GameBinary, HeadlessRunWritesReport) {
   auto j = nlohmann::json::parse(ReadFile(report));
   EXPECT_EQ(j["frames"], 60);
   EXPECT_NEAR(j["game_seconds"].get<double>(), 1.0, 1e-4);
-  for (const char* k : {"scene", "frames", "game_seconds", "real_seconds", "fps", "settings"})
+  for (const char* k : {"scene", "frames", "game_seconds", "real_seconds", "fps", "settings", "frame_ms", "tier"})
     EXPECT_TRUE(j.contains(k)) << k;
+  const auto& ms = j["frame_ms"];
+  EXPECT_GT(ms["median"].get<double>(), 0.0);
+  EXPECT_LE(ms["median"].get<double>(), ms["p95"].get<double>());
+  EXPECT_LE(ms["p95"].get<double>(), ms["p99"].get<double>());
   EXPECT_TRUE(std::filesystem::exists(dir + "/data/settings.db"));
+}
+
+TEST(Report, FrameTimesAreSummarisedByNearestRank) {
+  std::vector<float> ms;
+  for (int i = 100; i >= 1; --i) ms.push_back(static_cast<float>(i));  // 1..100, unsorted
+  ms.push_back(std::numeric_limits<float>::quiet_NaN());                // ignored
+  auto s = FrameTimeSummary(ms);
+  EXPECT_DOUBLE_EQ(s["median"].get<double>(), 50.0);
+  EXPECT_DOUBLE_EQ(s["p95"].get<double>(), 95.0);
+  EXPECT_DOUBLE_EQ(s["p99"].get<double>(), 99.0);
+  auto one = FrameTimeSummary({7.0f});
+  EXPECT_DOUBLE_EQ(one["p99"].get<double>(), 7.0);
+  EXPECT_DOUBLE_EQ(FrameTimeSummary({})["median"].get<double>(), 0.0);
 }
 
 TEST(GameBinary, FaultsExitNonZeroWithAMessage) {

@@ -1,0 +1,65 @@
+// Drawing quality: three tiers that trade picture for speed, and an automatic choice that
+// starts from the kind of renderer and then follows the measured frame times.
+//
+// Every tier draws the interface at the full resolution; a tier changes only the 3D scene:
+// the share of the screen's pixels it is drawn at (then stretched to the screen), the shadow
+// map (its size and whether one tap or four soften it, or no shadows at all), how far things
+// are drawn and which things cast shadows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace furrow {
+
+enum class QualityTier { Low = 0, Medium = 1, High = 2 };
+
+// "low", "medium", "high".
+const char* QualityTierName(QualityTier tier);
+
+struct RenderQuality {
+  float sceneScale = 1.0f;      // the scene's share of the frame's width and height
+  bool shadows = true;
+  int shadowResolution = 0;     // texels per side; 0 keeps the scene's own setting
+  bool shadowOneTap = false;    // one comparison tap instead of four
+  float drawDistance = 0.0f;    // metres; 0 keeps the camera's far plane
+  float minCasterSize = 0.0f;   // things smaller than this (metres) cast no shadow
+};
+
+RenderQuality QualityOf(QualityTier tier);
+
+// The stored choice: "auto" (also for anything unknown), "low", "medium" or "high".
+struct QualityChoice {
+  bool automatic = true;
+  QualityTier tier = QualityTier::High;
+  static QualityChoice Parse(const std::string& text);
+  std::string Name() const;
+};
+
+// Picks a tier and moves it one step at a time from frame times. It steps down when the
+// typical frame of the last window is slow and up when it is fast with room to spare; after
+// a step it waits before judging again, and a step up that proves too slow is not tried
+// again soon, so the picture does not flicker between tiers.
+class AutoQuality {
+ public:
+  // The first tier for a renderer: software rasterisers start low, graphics hardware high.
+  static QualityTier StartTier(bool softwareRenderer);
+
+  void Reset(QualityTier start);
+  // Adds one frame's time (milliseconds, real time); true when the tier changed.
+  bool AddFrame(float ms);
+  QualityTier tier() const { return m_tier; }
+
+  // Frames per judgement, and the frame times (ms) that count as slow and as fast.
+  static constexpr int kWindow = 90;
+  static constexpr float kSlowMs = 1000.0f / 28.0f;
+  static constexpr float kFastMs = 1000.0f / 55.0f;
+
+ private:
+  QualityTier m_tier = QualityTier::High;
+  std::vector<float> m_window;
+  int m_settle = 0;          // frames to wait before judging again
+  int m_upBlocked[3] = {0, 0, 0};  // per tier: frames before stepping up to it is tried again
+};
+
+}  // namespace furrow
