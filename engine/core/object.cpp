@@ -171,22 +171,46 @@ void GameObject::DontDestroyOnLoad(GameObject* go) {
   target->AddRoot(r);
 }
 
+namespace {
+// Visits `g` and what lies below it in hierarchy order until `f` returns true (skipping
+// inactive branches unless asked, and objects being destroyed); true when `f` stopped it.
+template <class F>
+bool WalkFrom(GameObject* g, bool includeInactive, F& f) {
+  if (!includeInactive && !g->activeInHierarchy()) return false;
+  if (!g->IsDestroying() && f(g)) return true;
+  for (Transform* c : g->transform()->Children())
+    if (WalkFrom(c->gameObject(), includeInactive, f)) return true;
+  return false;
+}
+
+// The loaded objects in the order AllLoadedObjects lists them, without making the list.
+template <class F>
+void ForEachLoaded(bool includeInactive, F&& f) {
+  if (!Engine::Current()) return;
+  for (Scene* s : Engine::Get().LoadedScenes())
+    for (GameObject* r : s->Roots())
+      if (WalkFrom(r, includeInactive, f)) return;
+}
+}  // namespace
+
 GameObject* GameObject::Find(const std::string& n) {
-  for (GameObject* go : detail::AllLoadedObjects(false))
-    if (go->name == n) return go;
-  return nullptr;
+  GameObject* found = nullptr;
+  ForEachLoaded(false, [&](GameObject* go) { return go->name == n && (found = go); });
+  return found;
 }
 
 GameObject* GameObject::FindWithTag(const std::string& t) {
-  for (GameObject* go : detail::AllLoadedObjects(false))
-    if (go->tag == t) return go;
-  return nullptr;
+  GameObject* found = nullptr;
+  ForEachLoaded(false, [&](GameObject* go) { return go->tag == t && (found = go); });
+  return found;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t) {
   std::vector<GameObject*> out;
-  for (GameObject* go : detail::AllLoadedObjects(false))
+  ForEachLoaded(false, [&](GameObject* go) {
     if (go->tag == t) out.push_back(go);
+    return false;
+  });
   return out;
 }
 
