@@ -1,5 +1,6 @@
 // Rows, columns and grids place their children.
 #include "engine/ui/layout_group.h"
+#include "engine/ui/text.h"
 #include "ui_fixture.h"
 
 using namespace furrow;
@@ -126,6 +127,53 @@ TEST_F(LayoutGroups, ContentSizeFitterWrapsAColumn) {
   Children(4);
   Canvas::ForceUpdateCanvases();
   EXPECT_NEAR(box->GetComponent<RectTransform>()->size().y, 4 * 50 + 3 * 5, 1e-3f);
+}
+
+// Each layout pass follows what changed since the last one, however deep it lies: a moved
+// parent, a resized parent, a re-anchored child and a text that grows.
+TEST_F(LayoutGroups, LayoutFollowsEveryChangeAfterTheFirstPass) {
+  auto* boxRt = box->GetComponent<RectTransform>();
+  // A child filling the box's right half, and in it a row with a growing label and a mark.
+  auto* half = MakeElement("Half", box, {{0.5f, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0}})->GetComponent<RectTransform>();
+  auto* row = MakeElement("Row", half, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 40}});
+  auto* h = row->AddComponent<HorizontalLayoutGroup>();
+  h->childControlWidth = h->childControlHeight = false;
+  h->childForceExpandWidth = h->childForceExpandHeight = false;
+  auto* rowFit = row->AddComponent<ContentSizeFitter>();
+  rowFit->horizontalFit = FitMode::PreferredSize;
+  auto* label = MakeElement("Label", row, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {10, 40}});
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 30;
+  text->text = "Hi";
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;
+  auto* labelFit = label->AddComponent<ContentSizeFitter>();
+  labelFit->horizontalFit = FitMode::PreferredSize;
+  auto* mark = MakeElement("Mark", row, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {20, 20}})->GetComponent<RectTransform>();
+  Canvas::ForceUpdateCanvases();
+  Expect(half, 300, 0, 600, 200);
+
+  boxRt->anchoredPosition = {50, 30};  // moved
+  Canvas::ForceUpdateCanvases();
+  Expect(half, 350, 30, 650, 230);
+
+  boxRt->sizeDelta = {800, 300};  // resized
+  Canvas::ForceUpdateCanvases();
+  Expect(half, 450, 30, 850, 330);
+
+  half->anchorMin = {0, 0};  // re-anchored: the whole box
+  Canvas::ForceUpdateCanvases();
+  Expect(half, 50, 30, 850, 330);
+
+  const float markBefore = mark->ScreenCorners()[0].x;
+  const float labelBefore = label->GetComponent<RectTransform>()->size().x;
+  text->text = "Hello, a much longer label";  // grows
+  Canvas::ForceUpdateCanvases();
+  const float grown = label->GetComponent<RectTransform>()->size().x - labelBefore;
+  EXPECT_GT(grown, 100.0f);
+  // The row sized its children before the label's own fitter ran: it follows on the next pass.
+  Canvas::ForceUpdateCanvases();
+  EXPECT_NEAR(mark->ScreenCorners()[0].x - markBefore, grown, 0.5f) << "the mark moves along";
+  EXPECT_NEAR(row->GetComponent<RectTransform>()->size().x, label->GetComponent<RectTransform>()->size().x + 20, 0.5f);
 }
 
 }  // namespace
