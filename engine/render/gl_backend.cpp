@@ -126,6 +126,7 @@ struct GLBackend::Impl {
   // Below full scale the scene draws into a smaller frame, stretched onto the full one
   // before the interface draws at full resolution.
   float sceneScale = 1.0f;
+  int maxScenePixels = 0;
   bool shadowOneTap = false;
   int sceneW = 0, sceneH = 0;
   GLuint lowFbo = 0, lowColor = 0, lowDepth = 0;
@@ -224,8 +225,13 @@ struct GLBackend::Impl {
     DeleteFrame();
     frameW = std::max(1, w);
     frameH = std::max(1, h);
-    sceneW = std::max(1, static_cast<int>(std::lround(frameW * sceneScale)));
-    sceneH = std::max(1, static_cast<int>(std::lround(frameH * sceneScale)));
+    float scale = sceneScale;
+    if (maxScenePixels > 0) {
+      const double fit = std::sqrt(static_cast<double>(maxScenePixels) / (static_cast<double>(frameW) * frameH));
+      scale = std::clamp(std::min(scale, static_cast<float>(fit)), 0.25f, 1.0f);
+    }
+    sceneW = std::max(1, static_cast<int>(std::lround(frameW * scale)));
+    sceneH = std::max(1, static_cast<int>(std::lround(frameH * scale)));
     if (sceneW >= frameW || sceneH >= frameH) {
       sceneW = frameW;
       sceneH = frameH;
@@ -596,11 +602,13 @@ void GLBackend::ResizeFrame(int width, int height) {
   if (!m->BuildFrame(width, height)) Log::Error("frame buffer incomplete");
 }
 
-void GLBackend::SetSceneScale(float scale) {
+void GLBackend::SetSceneScale(float scale, int maxPixels) {
   if (!std::isfinite(scale)) scale = 1.0f;
   scale = std::clamp(scale, 0.25f, 1.0f);
-  if (scale == m->sceneScale) return;
+  maxPixels = std::max(0, maxPixels);
+  if (scale == m->sceneScale && maxPixels == m->maxScenePixels) return;
   m->sceneScale = scale;
+  m->maxScenePixels = maxPixels;
   if (m->frameFbo && !m->BuildFrame(m->frameW, m->frameH)) Log::Error("frame buffer incomplete");
 }
 

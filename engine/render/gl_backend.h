@@ -64,8 +64,9 @@ class GLBackend {
   // False with `error` when shaders fail or GL lacks what is needed.
   bool Init(bool gles, int msaaSamples, std::string* error);
   void ResizeFrame(int width, int height);
-  // The scene's share of the frame's size (0.25..1); the interface always draws at full size.
-  void SetSceneScale(float scale);
+  // The scene's share of the frame's size (0.25..1), lowered further on large frames to keep
+  // the scene within `maxPixels` (0: no limit); the interface always draws at full size.
+  void SetSceneScale(float scale, int maxPixels = 0);
   // One shadow tap instead of four (a cheaper, harder shadow edge).
   void SetShadowOneTap(bool oneTap);
   bool IsSoftware() const;

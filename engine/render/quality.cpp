@@ -19,12 +19,14 @@ RenderQuality QualityOf(QualityTier tier) {
   switch (tier) {
     case QualityTier::Low:
       q.sceneScale = 0.5f;
+      q.maxScenePixels = 640 * 360;
       q.shadows = false;
       q.drawDistance = 160.0f;
       q.minCasterSize = 1000.0f;
       break;
     case QualityTier::Medium:
       q.sceneScale = 0.75f;
+      q.maxScenePixels = 960 * 540;
       q.shadows = true;
       q.shadowResolution = 1024;
       q.shadowOneTap = true;

@@ -19,6 +19,7 @@ const char* QualityTierName(QualityTier tier);
 
 struct RenderQuality {
   float sceneScale = 1.0f;      // the scene's share of the frame's width and height
+  int maxScenePixels = 0;       // and at most this many pixels on large screens (0: no limit)
   bool shadows = true;
   int shadowResolution = 0;     // texels per side; 0 keeps the scene's own setting
   bool shadowOneTap = false;    // one comparison tap instead of four

@@ -130,7 +130,7 @@ void Renderer::SetFrameSize(int width, int height) {
 void Renderer::SetQuality(const RenderQuality& quality) {
   m_quality = quality;
   if (m_gl) {
-    m_gl->SetSceneScale(quality.sceneScale);
+    m_gl->SetSceneScale(quality.sceneScale, quality.maxScenePixels);
     m_gl->SetShadowOneTap(quality.shadowOneTap);
   }
 }
