@@ -32,10 +32,14 @@
   }
 
   // The service worker keeps the game's files; it needs a secure page (https or this machine).
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.furrowServiceWorker = navigator.serviceWorker.register('sw.js').catch((e) => {
-      console.warn('furrow: no offline copy: ' + e);
-    });
+  // It is registered once the game runs, so its copy revalidates what the page has just
+  // downloaded instead of downloading it a second time.
+  function keepOfflineCopy() {
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      window.furrowServiceWorker = navigator.serviceWorker.register('sw.js').catch((e) => {
+        console.warn('furrow: no offline copy: ' + e);
+      });
+    }
   }
 
   // First touch: full screen, landscape, and sound (browsers start audio only after a gesture).
@@ -146,6 +150,7 @@
         document.body.classList.add('running');
         $('loading').classList.add('hidden');
         $('canvas').focus();
+        keepOfflineCopy();
         if (bench) measureBench();
       }],
       onAbort: (what) => fail('The game stopped unexpectedly (' + what + '). Reload the page to try again.'),

@@ -1,8 +1,10 @@
 #!/usr/bin/env node
-// Serves the browser build: node serve.js DIR [--host H] [--port P] [--quiet]
+// Serves the browser build: node serve.js DIR [--host H] [--port P] [--quiet] [--log]
 // Static files with their types, compressed with gzip for clients that accept it (each file
 // compressed once, again when it changes), never cached without asking: an unchanged file
-// answers 304 to its ETag, so the service worker's copy costs no second download. Prints the address; on SIGTERM or SIGINT it closes.
+// answers 304 to its ETag, so the service worker's copy costs no second download. --quiet
+// prints only the port; --log prints "sent STATUS BYTES PATH" for every answer (tests count
+// what went over the wire). Prints the address; on SIGTERM or SIGINT it closes.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -14,10 +16,12 @@ const root = path.resolve(args[0] || '.');
 let host = '127.0.0.1';
 let port = 8080;
 let quiet = false;
+let logAnswers = false;
 for (let i = 1; i < args.length; ++i) {
   if (args[i] === '--host') host = args[++i];
   else if (args[i] === '--port') port = Number(args[++i]);
   else if (args[i] === '--quiet') quiet = true;
+  else if (args[i] === '--log') logAnswers = true;
   else {
     console.error('serve.js: unknown option ' + args[i]);
     process.exit(2);
@@ -41,6 +45,11 @@ function compressed(file, stat) {
 }
 
 const server = http.createServer((req, res) => {
+  if (logAnswers) {
+    res.on('finish', () => {
+      console.log('sent ' + res.statusCode + ' ' + (res.bodyBytes || 0) + ' ' + req.url);
+    });
+  }
   let urlPath;
   try {
     urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -78,6 +87,7 @@ const server = http.createServer((req, res) => {
       body = fs.readFileSync(file);
     }
     headers['Content-Length'] = body.length;
+    res.bodyBytes = req.method === 'HEAD' ? 0 : body.length;
     res.writeHead(200, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
   });
