@@ -34,6 +34,7 @@
 #include "game/flow/scene_link.h"
 #include "game/flow/tutorial.h"
 #include "game/hauling/carriers.h"
+#include "game/hauling/stock_manager.h"
 #include "game/persistence/picture_store.h"
 #include "game/persistence/saved_objects.h"
 #include "game/platform/audio_controller.h"
@@ -119,6 +120,7 @@ void RegisterAll() {
     RegisterPaintingTypes();
     RegisterImplementTypes();
     RegisterCarrierTypes();
+    RegisterStockTypes();
     RegisterTutorialTypes();
     RegisterEnergyTypes();
     RegisterStoreTypes();
