@@ -55,6 +55,7 @@
 #include "game/world/arrows.h"
 #include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
+#include "game/world/minimap.h"
 #include "game/world/placement.h"
 #include "game/world/vehicle_camera.h"
 
@@ -94,6 +95,7 @@ void RegisterAll() {
     RegisterPictureStoreTypes();
     RegisterAudioControllerTypes();
     RegisterArrowTypes();
+    RegisterMiniMapTypes();
     RegisterPlacementTypes();
     RegisterVehicleCameraTypes();
     RegisterEngineSoundTypes();
