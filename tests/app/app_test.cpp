@@ -433,3 +433,28 @@ TEST(GameBinary, TheMenuEndToEndKeepsEverythingItDid) {
   EXPECT_EQ(s["DailyRewardDay"], 1);
   EXPECT_TRUE(s.contains("DailyRewardLastClaim"));
 }
+
+// The playing bot hitches the loaded trailer of a delivery level and tows it into the drop
+// station's marker inside the countdown, losing no more of the load than the level allows.
+TEST(GameBinary, TheBotDeliversTheTrailerLevels) {
+  // Each level with its countdown (seconds) from the level table.
+  for (auto [level, countdown] : std::vector<std::pair<int, double>>{
+           {2, 200}, {3, 170}, {4, 160}, {5, 190}, {8, 190}, {12, 150}, {14, 140}, {16, 140}, {17, 150}}) {
+    SCOPED_TRACE(level);
+    std::string dir = TempDir("haul" + std::to_string(level));
+    std::string report = dir + "/r.json";
+    ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " +
+                          report,
+                      dir + "/log"),
+              0)
+        << ReadFile(dir + "/log");
+    auto j = nlohmann::json::parse(ReadFile(report));
+    EXPECT_EQ(j["outcome"], "completed");
+    EXPECT_EQ(j["errors"], 0);
+    ASSERT_TRUE(j["outcome_seconds"].is_number());
+    EXPECT_LT(j["outcome_seconds"].get<double>(), countdown);
+    std::string steps = j["bot"].dump();
+    EXPECT_NE(steps.find("hitched"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("tow the trailer"), std::string::npos) << steps;
+  }
+}
