@@ -439,7 +439,8 @@ TEST(GameBinary, TheMenuEndToEndKeepsEverythingItDid) {
 TEST(GameBinary, TheBotDeliversTheTrailerLevels) {
   // Each level with its countdown (seconds) from the level table.
   for (auto [level, countdown] : std::vector<std::pair<int, double>>{
-           {2, 200}, {3, 170}, {4, 160}, {5, 190}, {8, 190}, {12, 150}, {14, 140}, {16, 140}, {17, 150}}) {
+           {2, 200}, {3, 170}, {4, 160}, {5, 190}, {8, 190}, {12, 150}, {14, 140}, {16, 140}, {17, 150},
+           {19, 170}}) {
     SCOPED_TRACE(level);
     std::string dir = TempDir("haul" + std::to_string(level));
     std::string report = dir + "/r.json";

@@ -85,7 +85,11 @@ TEST(ReportFile, AnUnwritableReportIsRefusedBeforeTheRun) {
 
 TEST(ReportFile, ListsEveryStoredKeyInOrderWithItsValue) {
   SettingsStore store;
-  for (int i = 0; i < 2000; ++i) store.SetInt("k" + std::to_string(i), i);
+  for (int i = 0; i < 2000; ++i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    store.SetInt(key, i);
+  }
   store.SetFloat("f", 1.5f);
   store.SetFloat("inf", 1.0f / 0.0f);
   store.SetString("s", "text");

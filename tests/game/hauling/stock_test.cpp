@@ -52,8 +52,8 @@ class Market : public testing::Test {
     stock->vorletProductContainer = Template("Row", false);
     stock->sProductShowVorlet = Template("Column", false);
     stock->SProductImageText = Template("Label", true);
-    stock->Warehouses = {{"Railway Station", {{ProductNames::Wheat, 12}, {ProductNames::Corn, 14}}, {}},
-                         {"DairyForm", {{ProductNames::Milk, 20}}, {}}};
+    stock->Warehouses = {{"Railway Station", {{ProductNames::Wheat, 12, {}}, {ProductNames::Corn, 14, {}}}, {}},
+                         {"DairyForm", {{ProductNames::Milk, 20, {}}}, {}}};
     stock->priceEventEvery = 0;
     root->SetActive(true);
     engine.Frame(0.02f);
