@@ -205,6 +205,25 @@ TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {
   EXPECT_EQ(j["settings"]["UnlockLevel"], 1);
 }
 
+// Plays `level` headless with the playing bot, its saves in `dir`/data, and checks that the run
+// completed the level inside `countdown` without an error. Gives the run's report, or null when
+// the game did not run or the report has no outcome time.
+nlohmann::json PlayWithTheBot(const std::string& dir, int level, double countdown) {
+  std::string report = dir + "/r.json";
+  int status = RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " +
+                           report,
+                       dir + "/log");
+  EXPECT_EQ(status, 0) << ReadFile(dir + "/log");
+  if (status != 0) return nullptr;
+  auto j = nlohmann::json::parse(ReadFile(report));
+  EXPECT_EQ(j["outcome"], "completed");
+  EXPECT_EQ(j["errors"], 0);
+  EXPECT_TRUE(j["outcome_seconds"].is_number());
+  if (!j["outcome_seconds"].is_number()) return nullptr;
+  EXPECT_LT(j["outcome_seconds"].get<double>(), countdown);
+  return j;
+}
+
 // The playing bot wins every field level through the player's controls, inside the countdown,
 // and the level pays its reward and unlocks the next one.
 TEST(GameBinary, TheBotWinsTheFieldLevels) {
@@ -221,17 +240,8 @@ TEST(GameBinary, TheBotWinsTheFieldLevels) {
       store.SetInt("TotalCash", 50);
       store.Flush();
     }
-    std::string report = dir + "/r.json";
-    ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " +
-                          report,
-                      dir + "/log"),
-              0)
-        << ReadFile(dir + "/log");
-    auto j = nlohmann::json::parse(ReadFile(report));
-    EXPECT_EQ(j["outcome"], "completed");
-    EXPECT_EQ(j["errors"], 0);
-    ASSERT_TRUE(j["outcome_seconds"].is_number());
-    EXPECT_LT(j["outcome_seconds"].get<double>(), countdown);
+    auto j = PlayWithTheBot(dir, level, countdown);
+    if (j.is_null()) return;
     EXPECT_EQ(j["settings"]["TotalCash"], 50 + 100 * level);
     EXPECT_EQ(j["settings"]["UnlockLevel"], level + 1);
     // The bot hitched, switched the work on and worked the field: steps with game times.
@@ -443,17 +453,8 @@ TEST(GameBinary, TheBotDeliversTheTrailerLevels) {
            {19, 170}}) {
     SCOPED_TRACE(level);
     std::string dir = TempDir("haul" + std::to_string(level));
-    std::string report = dir + "/r.json";
-    ASSERT_EQ(RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " +
-                          report,
-                      dir + "/log"),
-              0)
-        << ReadFile(dir + "/log");
-    auto j = nlohmann::json::parse(ReadFile(report));
-    EXPECT_EQ(j["outcome"], "completed");
-    EXPECT_EQ(j["errors"], 0);
-    ASSERT_TRUE(j["outcome_seconds"].is_number());
-    EXPECT_LT(j["outcome_seconds"].get<double>(), countdown);
+    auto j = PlayWithTheBot(dir, level, countdown);
+    if (j.is_null()) return;
     std::string steps = j["bot"].dump();
     EXPECT_NE(steps.find("hitched"), std::string::npos) << steps;
     EXPECT_NE(steps.find("tow the trailer"), std::string::npos) << steps;
