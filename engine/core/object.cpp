@@ -151,24 +151,28 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::DontDestroyOnLoad(GameObject* go) {
   if (!go || !Engine::Current()) return;
-  Transform* root = go->transform()->root();
-  GameObject* r = root->gameObject();
+  GameObject* r = go->transform()->root()->gameObject();
   Scene* target = Engine::Get().persistentScene();
   if (r->m_scene == target) return;
-  Scene* from = r->m_scene;
+  if (r->m_scene) r->m_scene->RemoveRoot(r);
+  r->MoveSubtreeTo(target);
+  target->AddRoot(r);
+}
+
+void GameObject::MoveSubtreeTo(Scene* to) {
+  if (!to) return;
   std::vector<GameObject*> subtree;
   std::function<void(GameObject*)> collect = [&](GameObject* g) {
     subtree.push_back(g);
     for (Transform* c : g->transform()->Children()) collect(c->gameObject());
   };
-  collect(r);
-  if (from) from->RemoveRoot(r);
+  collect(this);
   for (GameObject* g : subtree) {
-    auto owned = from ? from->Release(g) : nullptr;
+    if (g->m_scene == to) continue;
+    auto owned = g->m_scene ? g->m_scene->Release(g) : nullptr;
     if (owned) owned.release();
-    target->Adopt(g);
+    to->Adopt(g);
   }
-  target->AddRoot(r);
 }
 
 namespace {

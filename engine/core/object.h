@@ -292,6 +292,8 @@ class GameObject : public Object {
 
   // Marks the object (a root) to survive scene changes.
   static void DontDestroyOnLoad(GameObject* go);
+  // Hands this object and everything below it to `to` (which then owns and unloads them).
+  void MoveSubtreeTo(Scene* to);
   static GameObject* Find(const std::string& name);
   static GameObject* FindWithTag(const std::string& tag);
   static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);

@@ -92,6 +92,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   m_parent = parent;
   if (parent) parent->m_children.push_back(this);
   else if (scene) scene->AddRoot(go);
+  // A child lives and unloads with its parent's scene (a child added to a kept object is kept).
+  if (parent) {
+    Scene* to = parent->gameObject()->scene();
+    if (to && to != scene) go->MoveSubtreeTo(to);
+  }
   if (worldPositionStays) {
     if (parent) {
       m_localPosition = parent->InverseTransformPoint(wp);

@@ -289,6 +289,15 @@ void GameManager::updateCash() {
 
 void GameManager::SetActivePanel(bool isgamply, bool ispause, bool islevelDescription, bool islevelcomplete,
                                  bool islevelfailed, bool isloading, bool iswatchvideo) {
+  // The pause panel's buttons must be reachable: a notice left up would cover them.
+  GameObject* notice = Notificationpanel.Get();
+  if (ispause && notice && notice->activeSelf()) {
+    notice->SetActive(false);
+    m_noticeUnderPause = true;
+  } else if (!ispause && m_noticeUnderPause) {
+    if (isgamply && notice) notice->SetActive(true);
+    m_noticeUnderPause = false;
+  }
   SetActive(GamePlayPanel, isgamply);
   SetActive(PausePanel, ispause);
   SetActive(levelDescriptionPanel, islevelDescription);

@@ -203,6 +203,8 @@ class GameManager : public Behaviour, public ILevelControls {
   // The trailer colliders inside the finish marker.
   std::vector<Ref<Collider>> m_trailersInside;
   bool m_countdownStarted = false;
+  // A notice that was up when the pause panel opened: hidden under the pause, back on resume.
+  bool m_noticeUnderPause = false;
 };
 
 // Registers GameManager with its level records (CheckPoint, LevelProperty) with reflection.

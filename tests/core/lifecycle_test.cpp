@@ -150,6 +150,26 @@ TEST_F(Lifecycle, PersistentObjectsSurviveSceneChange) {
   EXPECT_EQ(GameObject::Find("keep"), keep);
 }
 
+TEST_F(Lifecycle, ChildrenFollowTheirParentsSceneBothWays) {
+  // Added to a kept object after it was marked: kept with it.
+  auto* keep = new GameObject("keep");
+  GameObject::DontDestroyOnLoad(keep);
+  auto* label = new GameObject("label");
+  label->transform()->SetParent(keep->transform(), false);
+  // Taken from a kept object into the scene: unloads with the scene.
+  auto* moved = new GameObject("moved");
+  moved->transform()->SetParent(keep->transform(), false);
+  auto* sceneRoot = new GameObject("root");
+  moved->transform()->SetParent(sceneRoot->transform(), false);
+  Ref<GameObject> l(label), m(moved);
+  engine.NewScene("next");
+  EXPECT_TRUE(l) << "a child of a kept object is kept";
+  EXPECT_EQ(label->transform()->parent(), keep->transform());
+  EXPECT_FALSE(m);
+  engine.NewScene("after");
+  EXPECT_TRUE(l);
+}
+
 TEST_F(Lifecycle, TimeScaleRefusesNonsense) {
   Time::set_timeScale(0.5f);
   Time::set_timeScale(-1.0f);

@@ -92,4 +92,20 @@ TEST_F(TutorialTest, ALaterPlayShowsNoLessonAndOtherLevelsNoHint) {
   EXPECT_FALSE(hint->activeSelf()) << "the hint object belongs to level 1";
 }
 
+TEST_F(TutorialTest, PausingHidesTheNoticeUntilThePlayerResumes) {
+  Make();
+  gm->OnClickOK();
+  Run(1.4f);
+  ASSERT_EQ(Notice(), "text 0");
+  gm->OnClickPause();
+  EXPECT_EQ(Notice(), "") << "the pause panel's buttons are not covered";
+  EXPECT_TRUE(gm->PausePanel->activeSelf());
+  gm->OnClickResume();
+  EXPECT_EQ(Notice(), "text 0") << "the lesson waits where it was";
+  PressAction();
+  gm->OnClickPause();
+  gm->OnClickResume();
+  EXPECT_EQ(Notice(), "") << "a notice closed before the pause stays closed";
+}
+
 }  // namespace
