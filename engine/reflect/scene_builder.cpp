@@ -101,6 +101,16 @@ void SceneBuilder::ApplyCommon(GameObject* go, const Json& j) {
   ApplyPlacement(go, j);
 }
 
+std::string SceneBuilder::RegisterId(const Json& j, GameObject* go, const std::string& idPrefix) {
+  if (!j.contains("id")) return std::string();
+  LoadContext::PathScope p(m_ctx, "id");
+  std::string id;
+  JsonCodec<std::string>::Read(id, j["id"], m_ctx);
+  if (m_ctx.ids.count(idPrefix + id)) m_ctx.Fail("the id \"" + id + "\" is used twice");
+  m_ctx.ids[idPrefix + id] = go;
+  return id;
+}
+
 GameObject* SceneBuilder::BuildObject(const Json& j, Transform* parent, const std::string& idPrefix) {
   if (!j.is_object()) m_ctx.Fail("expected an object");
   if (j.contains("template")) return BuildInstance(j, parent, idPrefix);
@@ -108,14 +118,8 @@ GameObject* SceneBuilder::BuildObject(const Json& j, Transform* parent, const st
   auto* go = new GameObject("GameObject", m_scene);
   go->SetDormantInternal(true);
   if (parent) go->transform()->SetParent(parent, false);
-  if (j.contains("id")) {
-    LoadContext::PathScope p(m_ctx, "id");
-    std::string id;
-    JsonCodec<std::string>::Read(id, j["id"], m_ctx);
-    if (m_ctx.ids.count(idPrefix + id)) m_ctx.Fail("the id \"" + id + "\" is used twice");
-    m_ctx.ids[idPrefix + id] = go;
-    go->name = id;
-  }
+  std::string id = RegisterId(j, go, idPrefix);
+  if (!id.empty()) go->name = id;
   ApplyCommon(go, j);
   if (j.contains("components")) {
     LoadContext::PathScope p(m_ctx, "components");
@@ -182,12 +186,7 @@ GameObject* SceneBuilder::BuildInstance(const Json& j, Transform* parent, const 
   GameObject* go = CopyDormant(entry->root.Get(), m_scene, cc);
   if (parent) go->transform()->SetParent(parent, false);
   std::string prefix = idPrefix;
-  if (j.contains("id")) {
-    LoadContext::PathScope p(m_ctx, "id");
-    std::string id;
-    JsonCodec<std::string>::Read(id, j["id"], m_ctx);
-    if (m_ctx.ids.count(idPrefix + id)) m_ctx.Fail("the id \"" + id + "\" is used twice");
-    m_ctx.ids[idPrefix + id] = go;
+  if (std::string id = RegisterId(j, go, idPrefix); !id.empty()) {
     prefix = idPrefix + id + "/";
     for (auto& [inner, orig] : entry->ids)
       if (GameObject* o = orig.Get()) {

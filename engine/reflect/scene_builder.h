@@ -46,6 +46,9 @@ class SceneBuilder {
   GameObject* BuildObject(const Json& j, Transform* parent, const std::string& idPrefix);
   GameObject* BuildInstance(const Json& j, Transform* parent, const std::string& idPrefix);
   void ApplyPlacement(GameObject* go, const Json& j);
+  // Reads the object's "id" (if any), refuses one used twice, and files `go` under it;
+  // gives the id, or an empty string when there is none.
+  std::string RegisterId(const Json& j, GameObject* go, const std::string& idPrefix);
   void ApplyCommon(GameObject* go, const Json& j);
   void BuildComponent(GameObject* go, const Json& j);
 
