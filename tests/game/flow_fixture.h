@@ -13,6 +13,7 @@
 #include "game/flow/game_manager.h"
 #include "game/platform/analytics.h"
 #include "game/register.h"
+#include "settings_fixture.h"
 
 namespace furrow::test {
 
@@ -44,11 +45,8 @@ inline Text* TextChild(GameObject* parent, const std::string& name) {
   return Child(parent, name)->AddComponent<Text>();
 }
 
-class FlowTest : public testing::Test {
+class FlowTest : public SettingsTest {
  protected:
-  Engine engine;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
   GameManager* gm = nullptr;
   GameObject* vehicleTemplate = nullptr;
   Text* timer = nullptr;
@@ -58,8 +56,7 @@ class FlowTest : public testing::Test {
   Button* noticeAction = nullptr;
 
   void SetUp() override {
-    previous = InstallSettings(&settings);
-    RegisterAll();
+    SettingsTest::SetUp();
     static const bool standInRegistered = (Reflect::Component<StandInVehicle>("StandInVehicle", [](auto&) {}), true);
     (void)standInRegistered;
     Templates::Clear();
@@ -67,7 +64,6 @@ class FlowTest : public testing::Test {
     vehicleTemplate->tag = "Vehicle";
     vehicleTemplate->AddComponent<StandInVehicle>();
   }
-  void TearDown() override { InstallSettings(previous); }
 
   // Builds the scene around the level controller; `levels` are (time, checkpoint count).
   void Build(std::vector<std::pair<int, int>> levels, int currentLevel = 1, int unlocked = 1) {

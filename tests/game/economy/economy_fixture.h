@@ -8,24 +8,21 @@
 #include "engine/reflect/scene_loader.h"
 #include "game/economy/date_time_extension.h"
 #include "game/register.h"
+#include "settings_fixture.h"
 
 namespace furrow::test {
 
-class EconomyTest : public testing::Test {
+class EconomyTest : public SettingsTest {
  protected:
-  Engine engine;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
   DateTime now = std::chrono::system_clock::from_time_t(1800000000);  // a fixed moment
 
   void SetUp() override {
-    previous = InstallSettings(&settings);
-    RegisterAll();
+    SettingsTest::SetUp();
     WallClock::Set([this] { return now; });
   }
   void TearDown() override {
     WallClock::Set(nullptr);
-    InstallSettings(previous);
+    SettingsTest::TearDown();
   }
   void Advance(double minutes) { now += ToClock(Minutes(minutes)); }
   void Run(float seconds) {

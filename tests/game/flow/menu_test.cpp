@@ -12,28 +12,25 @@
 #include "game/flow/menu_manager.h"
 #include "game/platform/privacy_policy.h"
 #include "game/register.h"
+#include "settings_fixture.h"
 
 using namespace furrow;
 
 namespace {
-class MenuScene : public testing::Test {
+class MenuScene : public test::SettingsTest {
  protected:
-  Engine engine;
   PhysicsWorld world;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
   MenuManager* menu = nullptr;
 
-  static void SetUpTestSuite() { RegisterAll(); }
   void SetUp() override {
-    previous = InstallSettings(&settings);
+    SettingsTest::SetUp();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
     Content::LoadProjectSettings();
     Templates::Clear();
   }
   void TearDown() override {
     Templates::Clear();
-    InstallSettings(previous);
+    SettingsTest::TearDown();
   }
   void Open() {
     engine.ActivateSceneNow(BuildSceneFromFile("Menu"));

@@ -14,21 +14,13 @@ using namespace furrow::test;
 
 namespace {
 
-class Market : public testing::Test {
+class Market : public SettingsTest {
  protected:
-  Engine engine;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
   StockManager* stock = nullptr;
   GameObject* board = nullptr;
   GameObject* rows = nullptr;
   GameObject* storage = nullptr;
 
-  void SetUp() override {
-    previous = InstallSettings(&settings);
-    RegisterAll();
-  }
-  void TearDown() override { InstallSettings(previous); }
 
   // A text cell, a row and a column template (each an object with a text or an image).
   static Ref<GameObject> Template(const char* name, bool text) {

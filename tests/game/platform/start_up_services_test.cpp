@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/texture.h"
+#include "settings_fixture.h"
 #include "game/persistence/data_handler.h"
 #include "game/persistence/picture_store.h"
 #include "game/platform/privacy_policy.h"
@@ -84,17 +85,8 @@ std::string PngOf(int w, int h, Color c) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class StartUp : public testing::Test {
+class StartUp : public test::SettingsTest {
  protected:
-  Engine engine;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
-  void SetUp() override {
-    previous = InstallSettings(&settings);
-    RegisterAll();
-  }
-  void TearDown() override { InstallSettings(previous); }
-
   data* MakeFetcher() {
     auto* go = new GameObject("Picture");
     auto* d = go->AddComponent<data>();
