@@ -193,6 +193,8 @@ class Session {
       extra["outcome_seconds"] = outcomeSeconds >= 0 ? nlohmann::ordered_json(outcomeSeconds) : nullptr;
       extra["checkpoint"] = gm->CheckpointsReached();
       extra["checkpoints"] = gm->leveldata.CheckPoints ? static_cast<int>(gm->leveldata.CheckPoints->size()) : 0;
+      extra["load_lost"] = gm->matCounter;
+      extra["load_tolerated"] = gm->leveldata.CountRequire;
       // Where the player's vehicle is (scripted runs compare it); the page's tests also
       // read whether the briefing is up and where the controls they touch are.
       if (GameObject* player = gm->PlayerObject()) {

@@ -79,8 +79,10 @@ void vx_Trailler::AntiRollBars() {
     float tR = Travel(right);
     float A = (tL - tR) * antiRoll;
     if (!rb) continue;
-    if (left->IsGrounded()) rb->AddForceAtPosition(left->transform()->up() * -A, left->transform()->position());
-    if (right->IsGrounded()) rb->AddForceAtPosition(right->transform()->up() * A, right->transform()->position());
+    // Along the suspension mount's up axis: the wheel's own object spins with the wheel, and
+    // pushing along its up axis would turn the bar's push sideways and then against the roll.
+    if (left->IsGrounded()) rb->AddForceAtPosition(left->m_dummyWheel()->up() * -A, left->transform()->position());
+    if (right->IsGrounded()) rb->AddForceAtPosition(right->m_dummyWheel()->up() * A, right->transform()->position());
   }
 }
 

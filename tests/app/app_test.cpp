@@ -205,23 +205,54 @@ TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {
   EXPECT_EQ(j["settings"]["UnlockLevel"], 1);
 }
 
-// Plays `level` headless with the playing bot, its saves in `dir`/data, and checks that the run
-// completed the level inside `countdown` without an error. Gives the run's report, or null when
-// the game did not run or the report has no outcome time.
-nlohmann::json PlayWithTheBot(const std::string& dir, int level, double countdown) {
-  std::string report = dir + "/r.json";
-  int status = RunGame("--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " +
-                           report,
-                       dir + "/log");
+// The game's arguments for a headless bot run of `level`, its saves in `dir`/data and its
+// report in `dir`/r.json.
+std::string BotRunArgs(const std::string& dir, int level) {
+  return "--headless --data-dir " + dir + "/data --level " + std::to_string(level) + " --bot --report " + dir +
+         "/r.json";
+}
+
+// Checks that the bot run in `dir` (exit `status`) completed its level inside `countdown`
+// without an error. Gives the run's report, or null when the game did not run or the report
+// has no outcome time.
+nlohmann::json CheckBotRun(const std::string& dir, int status, double countdown) {
   EXPECT_EQ(status, 0) << ReadFile(dir + "/log");
   if (status != 0) return nullptr;
-  auto j = nlohmann::json::parse(ReadFile(report));
+  auto j = nlohmann::json::parse(ReadFile(dir + "/r.json"));
   EXPECT_EQ(j["outcome"], "completed");
   EXPECT_EQ(j["errors"], 0);
   EXPECT_TRUE(j["outcome_seconds"].is_number());
   if (!j["outcome_seconds"].is_number()) return nullptr;
   EXPECT_LT(j["outcome_seconds"].get<double>(), countdown);
   return j;
+}
+
+// Plays `level` headless with the playing bot, its saves in `dir`/data, and checks the run
+// as CheckBotRun does.
+nlohmann::json PlayWithTheBot(const std::string& dir, int level, double countdown) {
+  return CheckBotRun(dir, RunGame(BotRunArgs(dir, level), dir + "/log"), countdown);
+}
+
+// Runs the game once per entry of `args` (the log of run i in `dirs[i]`/log), at most
+// `together` at a time; gives each run's exit status.
+std::vector<int> RunGames(const std::vector<std::string>& args, const std::vector<std::string>& dirs, int together) {
+  std::string jobs = TempDir("jobs");
+  std::ofstream list(jobs + "/list");
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string job = jobs + "/" + std::to_string(i) + ".sh";
+    std::ofstream(job) << "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " << FURROW_BINARY << " " << args[i] << " >"
+                       << dirs[i] << "/log 2>&1\necho $? >" << dirs[i] << "/status\n";
+    list << job << "\n";
+  }
+  list.close();
+  std::string cmd = "xargs -P " + std::to_string(together) + " -n 1 sh <" + jobs + "/list";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<int> status;
+  for (const std::string& dir : dirs) {
+    std::string s = ReadFile(dir + "/status");
+    status.push_back(s.empty() ? -1 : std::atoi(s.c_str()));
+  }
+  return status;
 }
 
 // The playing bot wins every field level through the player's controls, inside the countdown,
@@ -444,13 +475,39 @@ TEST(GameBinary, TheMenuEndToEndKeepsEverythingItDid) {
   EXPECT_TRUE(s.contains("DailyRewardLastClaim"));
 }
 
+// The playing bot wins every level of the table through the player's controls, each inside its
+// countdown and losing no more of a trailer's load than the level tolerates. The runs are
+// separate games, a few at a time.
+TEST(GameBinary, TheBotWinsEveryLevel) {
+  auto table = nlohmann::json::parse(ReadFile(FURROW_LEVEL_TABLE));
+  const auto& levels = table["object"]["components"][0]["levelProperties"];
+  ASSERT_EQ(levels.size(), 20u);
+  std::vector<std::string> args, dirs;
+  for (int level = 1; level <= 20; ++level) {
+    dirs.push_back(TempDir("every" + std::to_string(level)));
+    args.push_back(BotRunArgs(dirs.back(), level));
+  }
+  std::vector<int> status = RunGames(args, dirs, 4);
+  for (int level = 1; level <= 20; ++level) {
+    SCOPED_TRACE(level);
+    const auto& record = levels[static_cast<size_t>(level - 1)];
+    size_t i = static_cast<size_t>(level - 1);
+    auto j = CheckBotRun(dirs[i], status[i], record["levelTime"].get<double>());
+    if (j.is_null()) continue;
+    EXPECT_EQ(j["level"], level);
+    EXPECT_EQ(j["checkpoint"], j["checkpoints"]);
+    EXPECT_EQ(j["load_tolerated"], record["CountRequire"]);
+    EXPECT_LE(j["load_lost"].get<int>(), record["CountRequire"].get<int>()) << j["bot"].dump();
+  }
+}
+
 // The playing bot hitches the loaded trailer of a delivery level and tows it into the drop
 // station's marker inside the countdown, losing no more of the load than the level allows.
 TEST(GameBinary, TheBotDeliversTheTrailerLevels) {
   // Each level with its countdown (seconds) from the level table.
   for (auto [level, countdown] : std::vector<std::pair<int, double>>{
-           {2, 200}, {3, 170}, {4, 160}, {5, 190}, {8, 190}, {12, 150}, {14, 140}, {16, 140}, {17, 150},
-           {19, 170}}) {
+           {2, 200}, {3, 170}, {4, 160}, {5, 190}, {7, 160}, {8, 190}, {9, 150}, {12, 150}, {13, 170},
+           {14, 140}, {16, 140}, {17, 150}, {19, 170}}) {
     SCOPED_TRACE(level);
     std::string dir = TempDir("haul" + std::to_string(level));
     auto j = PlayWithTheBot(dir, level, countdown);

@@ -243,21 +243,28 @@ TEST_F(Towed, ItKeepsItsSpeedLimit) {
 
 TEST_F(Towed, AntiRollBarsHoldALopsidedBodyUpright) {
   std::vector<std::pair<float, float>> at{{-0.8f, 1}, {0.8f, 1}, {-0.8f, -1}, {0.8f, -1}};
-  auto lean = [&](float antiRoll) {
+  // `spin` keeps the wheels turning (degrees per second), as they do while the body rolls.
+  auto lean = [&](float antiRoll, float spin) {
     wheels.clear();
     Make(at, 0.6f, antiRoll);
     trailer->set_Attacher(tower);
     tower->v = 5;
-    Step(150);
+    for (int i = 0; i < 150; ++i) {
+      for (vx_WheelCollider* w : wheels) w->set_RPM(spin);
+      Step();
+    }
     float roll = trailer->transform()->right().y;
     Object::DestroyImmediate(trailer->gameObject());
     Object::DestroyImmediate(tower->gameObject());
     return roll;
   };
-  float free = lean(0);
-  float held = lean(50000);
+  float free = lean(0, 0);
   EXPECT_LT(free, -0.01f) << "the heavy side sinks";
-  EXPECT_LT(std::fabs(held), std::fabs(free) * 0.5f);
+  for (float spin : {0.0f, 450.0f}) {
+    SCOPED_TRACE(spin);
+    float held = lean(50000, spin);
+    EXPECT_LT(std::fabs(held), std::fabs(free) * 0.5f) << "the bar pushes along the suspension, whatever the wheel's turn";
+  }
 }
 
 }  // namespace
