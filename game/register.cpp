@@ -52,7 +52,11 @@
 #include "game/vehicles/vehicle_recovery.h"
 #include "game/vehicles/vx_trailler.h"
 #include "game/vehicles/vx_wheel_collider.h"
+#include "game/world/ambient_art.h"
+#include "game/world/ambient_movers.h"
+#include "game/world/ambient_text.h"
 #include "game/world/arrows.h"
+#include "game/world/environment.h"
 #include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
 #include "game/world/minimap.h"
@@ -82,6 +86,7 @@ void RegisterAll() {
     HudArt::Register();
     MenuArt::Register();
     ImplementSounds::Register();
+    AmbientArt::Register();
     // The game's types, each registered by the file of its class; bases before the classes
     // derived from them.
     RegisterInputControllerTypes();
@@ -98,6 +103,9 @@ void RegisterAll() {
     RegisterMiniMapTypes();
     RegisterPlacementTypes();
     RegisterVehicleCameraTypes();
+    RegisterAmbientMoverTypes();
+    RegisterAmbientTextTypes();
+    RegisterEnvironmentTypes();
     RegisterEngineSoundTypes();
     RegisterVehicleControllerTypes();
     RegisterTractorControllerTypes();

@@ -1,0 +1,11 @@
+#include "game/world/ambient_art.h"
+
+namespace furrow {
+
+namespace AmbientArt {
+
+void Register() {}
+
+}  // namespace AmbientArt
+
+}  // namespace furrow
