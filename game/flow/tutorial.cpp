@@ -16,7 +16,8 @@ void TutorialSystem::Awake() { instance = Ref<TutorialSystem>(this); }
 void TutorialSystem::Start() {
   // The tutorial runs on the first play of the game only; the key marks that it has run.
   m_done = Settings().HasKey(_name);
-  if (!m_done) {
+  // Its lessons are about the first level's field and cultivator, so they start there only.
+  if (!m_done && OnLevelOne()) {
     Stage = 1;
     Start_Corrotine();
   }

@@ -92,6 +92,13 @@ TEST_F(TutorialTest, ALaterPlayShowsNoLessonAndOtherLevelsNoHint) {
   EXPECT_FALSE(hint->activeSelf()) << "the hint object belongs to level 1";
 }
 
+TEST_F(TutorialTest, AFirstPlayOnAnotherLevelShowsNoLesson) {
+  Make(3);
+  gm->OnClickOK();
+  Run(12.0f);
+  EXPECT_EQ(Notice(), "") << "the lessons are about the first level";
+}
+
 TEST_F(TutorialTest, PausingHidesTheNoticeUntilThePlayerResumes) {
   Make();
   gm->OnClickOK();
