@@ -44,9 +44,11 @@
 #include "game/platform/privacy_policy.h"
 #include "game/platform/promova_controller.h"
 #include "game/platform/sound_bank.h"
+#include "game/vehicles/driver_controller.h"
 #include "game/vehicles/engine_sound.h"
 #include "game/vehicles/fuel_gauge.h"
 #include "game/vehicles/fuel_system.h"
+#include "game/vehicles/skid_creator.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
 #include "game/vehicles/vehicle_recovery.h"
@@ -111,6 +113,8 @@ void RegisterAll() {
     RegisterTractorControllerTypes();
     RegisterFuelGaugeTypes();
     RegisterVehicleRecoveryTypes();
+    RegisterDriverControllerTypes();
+    RegisterSkidCreatorTypes();
     RegisterFuelSystemTypes();
     RegisterNotificationTypes();
     RegisterGameManagerTypes();

@@ -41,10 +41,19 @@ void RegisterAnimTypes() {
     f.Field("phase", &AnimLoop::phase);
     f.Field("parameter", &AnimLoop::parameter);
   });
+  Reflect::Enum<AvatarIKGoal>("AvatarIKGoal", {{"LeftFoot", 0}, {"RightFoot", 1}, {"LeftHand", 2}, {"RightHand", 3}});
+  Reflect::Record<AnimLimb>("AnimLimb", [](auto& f) {
+    f.Field("goal", &AnimLimb::goal);
+    f.Field("upper", &AnimLimb::upper);
+    f.Field("lower", &AnimLimb::lower);
+    f.Field("end", &AnimLimb::end);
+    f.Field("hint", &AnimLimb::hint);
+  });
   Reflect::Component<Animator>("Animator", [](auto& f) {
     f.Field("parameters", &Animator::parameters);
     f.Field("tracks", &Animator::tracks);
     f.Field("loops", &Animator::loops);
+    f.Field("limbs", &Animator::limbs);
     f.Field("speed", &Animator::speed);
     f.Field("updateMode", &Animator::updateMode);
     f.Field("ikPass", &Animator::ikPass);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/two_bone.h"
 #include "engine/core/log.h"
 
 namespace furrow {
@@ -242,10 +243,37 @@ void Animator::OnDisable() { RestoreLoops(); }
 
 void Animator::Update() {
   Advance(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
-  if (!ikPass) return;
-  for (auto& c : gameObject()->Components()) {
-    auto* b = dynamic_cast<Behaviour*>(c.get());
-    if (b && b != this && b->isActiveAndEnabled()) b->OnAnimatorIK(0);
+  SolveIK();
+}
+
+void Animator::SolveIK() {
+  if (ikPass)
+    for (auto& c : gameObject()->Components()) {
+      auto* b = dynamic_cast<Behaviour*>(c.get());
+      if (b && b != this && b->isActiveAndEnabled()) b->OnAnimatorIK(0);
+    }
+  if (limbs.empty()) return;
+  m_limbs.resize(limbs.size());
+  for (size_t i = 0; i < limbs.size(); ++i) {
+    const AnimLimb& limb = limbs[i];
+    LimbState& s = m_limbs[i];
+    Transform* upper = limb.upper.Get();
+    Transform* lower = limb.lower.Get();
+    Transform* end = limb.end.Get();
+    if (!upper || !lower || !end) continue;
+    if (s.upper != upper || s.lower != lower || s.end != end) {
+      s = {upper, lower, end, upper->localRotation(), lower->localRotation(), end->localRotation()};
+    }
+    // Back to the authored pose, then reach from there.
+    upper->set_localRotation(s.upperRest);
+    lower->set_localRotation(s.lowerRest);
+    end->set_localRotation(s.endRest);
+    const Goal& g = m_goals[static_cast<int>(limb.goal) & 3];
+    if (g.positionWeight > 0) {
+      const Transform* hint = limb.hint.Get();
+      ApplyTwoBone(upper, lower, end, g.position, hint ? hint->position() : lower->position(), g.positionWeight);
+    }
+    if (g.rotationWeight > 0) end->set_rotation(Quaternion::Slerp(end->rotation(), g.rotation, g.rotationWeight));
   }
 }
 

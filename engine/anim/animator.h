@@ -1,7 +1,8 @@
 // A small animator: named bool, float and int parameters; tracks that tween a transform
 // between two local poses when a parameter flips; loops (bob, spin, swing, pulse) that run
-// while the animator is enabled; and inverse-kinematics goals stored for the behaviours that
-// use them (they read them back in OnAnimatorIK).
+// while the animator is enabled; inverse-kinematics goals stored for the behaviours that
+// use them (they read them back in OnAnimatorIK); and two-bone limbs that reach for the
+// goals of the hands and feet after the IK pass.
 //
 // In content:
 //   {"type": "Animator",
@@ -73,11 +74,25 @@ struct AnimLoop {
   std::string parameter;   // empty: always while enabled
 };
 
+// A limb of three joints that reaches for an IK goal: `upper` (shoulder, hip) turns, `lower`
+// (elbow, knee; a descendant of upper) turns, `end` (wrist, ankle; a descendant of lower)
+// takes the goal's rotation by its rotation weight. The middle joint bends toward `hint`.
+// Each frame the limb starts from the bones' authored local rotations, so nothing drifts.
+struct AnimLimb {
+  static constexpr bool kIsRecord = true;
+  AvatarIKGoal goal = AvatarIKGoal::RightHand;
+  Ref<Transform> upper;
+  Ref<Transform> lower;
+  Ref<Transform> end;
+  Ref<Transform> hint;  // none: the limb keeps its authored bend
+};
+
 class Animator : public Behaviour {
  public:
   std::vector<AnimatorParameter> parameters;
   std::vector<AnimTrack> tracks;
   std::vector<AnimLoop> loops;
+  std::vector<AnimLimb> limbs;
   float speed = 1.0f;
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
   // Calls OnAnimatorIK(0) of the object's other behaviours after each update.
@@ -116,6 +131,9 @@ class Animator : public Behaviour {
 
   // Advances by `dt` seconds (the frame update calls it with the frame time).
   void Advance(float dt);
+  // Runs the IK pass of the object's other behaviours (when `ikPass`) and then turns the
+  // limbs toward their goals; the frame update calls it after Advance.
+  void SolveIK();
 
   void OnEnable() override;
   void OnDisable() override;
@@ -139,6 +157,12 @@ class Animator : public Behaviour {
     float time = 0;
     bool moved = false;  // the target is away from its rest pose
   };
+  struct LimbState {
+    Transform* upper = nullptr;  // whose authored rotations are held below
+    Transform* lower = nullptr;
+    Transform* end = nullptr;
+    Quaternion upperRest, lowerRest, endRest;
+  };
   struct Goal {
     Vector3 position;
     Quaternion rotation;
@@ -161,6 +185,7 @@ class Animator : public Behaviour {
   mutable size_t m_seenParameters = 0, m_seenTracks = 0, m_seenLoops = 0;
   std::vector<TrackState> m_tracks;
   std::vector<LoopState> m_loops;
+  std::vector<LimbState> m_limbs;
   Goal m_goals[4];
   Vector3 m_lookAt;
   float m_lookAtWeight = 0;

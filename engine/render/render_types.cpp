@@ -115,6 +115,7 @@ void RegisterRenderTypes() {
     f.Field("markWidth", &SkidMarks::markWidth);
     f.Field("groundOffset", &SkidMarks::groundOffset);
     f.Field("minDistance", &SkidMarks::minDistance);
+    f.Field("fadeMarks", &SkidMarks::fadeMarks);
     f.Field("color", &SkidMarks::color);
     f.Method("Clear", &SkidMarks::Clear);
   });

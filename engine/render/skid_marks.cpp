@@ -98,8 +98,23 @@ int SkidMarks::AddSkidMark(const Vector3& pos, const Vector3& normal, float inte
       WriteQuad(static_cast<int>(&o - m_segments.data()));
     }
   WriteQuad(index);
+  // Every segment moved one place older: the faded tail is drawn again (a segment's quad joins
+  // it to one laid a few places earlier, hence the margin).
+  const int fade = std::min(std::max(fadeMarks, 0), cap - 1);
+  if (fade > 0 && m_count + fade + 16 > cap) {
+    const int oldest = (m_next - m_count + cap) % cap;
+    for (int k = 0, n = std::min(m_count - 1, fade + 16); k < n; ++k) WriteQuad((oldest + k) % cap);
+  }
   m_dirty = true;
   return index;
+}
+
+float SkidMarks::Fade(int index) const {
+  const int cap = static_cast<int>(m_segments.size());
+  const int fade = std::min(std::max(fadeMarks, 0), cap - 1);
+  if (fade <= 0) return 1.0f;
+  const int rank = ((m_next - 1 - index) % cap + cap) % cap;  // 0: the newest
+  return Mathf::Clamp01(static_cast<float>(cap - rank) / static_cast<float>(fade + 1));
 }
 
 void SkidMarks::WriteQuad(int index) {
@@ -120,8 +135,8 @@ void SkidMarks::WriteQuad(int index) {
   v[b + 2] = s.left;
   v[b + 3] = s.right;
   Color a = color, z = color;
-  a.a *= l.intensity;
-  z.a *= s.intensity;
+  a.a *= l.intensity * Fade(s.lastIndex);
+  z.a *= s.intensity * Fade(index);
   c[b + 0] = c[b + 1] = a;
   c[b + 2] = c[b + 3] = z;
   for (int k = 0; k < 4; ++k) m_mesh->normals[b + k] = s.normal;

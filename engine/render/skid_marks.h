@@ -1,6 +1,7 @@
 // Tyre marks: a strip of joined segments laid on the ground, kept in a ring of at most
-// maxMarks segments (the oldest are overwritten). One mesh, one draw. Marks are laid in
-// world space whatever the placement of the object that carries this component.
+// maxMarks segments (the oldest are overwritten, the last fadeMarks of them fading out first).
+// One mesh, one draw, no shadow. Marks are laid in world space whatever the placement of the
+// object that carries this component.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ class SkidMarks : public RendererComponent {
   float markWidth = 0.3f;
   float groundOffset = 0.02f;  // lifts marks off the ground along its normal
   float minDistance = 0.1f;    // a mark nearer than this to the last one is not laid
+  int fadeMarks = 0;           // the oldest this many segments of a full ring fade toward nothing
   Color color{0.16f, 0.12f, 0.09f, 0.9f};
 
   // Lays a segment at `pos` on ground with `normal`, joined to segment `lastIndex` (-1 starts
@@ -47,6 +49,8 @@ class SkidMarks : public RendererComponent {
  private:
   void EnsureCapacity();
   void WriteQuad(int index);
+  // 1 for all but the oldest fadeMarks segments of a full ring, which fall off toward 0.
+  float Fade(int index) const;
   std::vector<Segment> m_segments;
   std::shared_ptr<Mesh> m_mesh;
   int m_next = 0;

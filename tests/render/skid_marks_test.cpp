@@ -48,6 +48,23 @@ TEST_F(SkidMarksTest, EdgesAreHalfTheWidthEitherSide) {
   EXPECT_NEAR(s->position.y, marks->groundOffset, 1e-6f);
 }
 
+TEST_F(SkidMarksTest, TheOldestMarksOfAFullRingFadeOut) {
+  marks->maxMarks = 8;
+  marks->fadeMarks = 3;
+  marks->color = {0, 0, 0, 1};
+  auto alphaAt = [&](int index) { return marks->mesh()->colors[index * 4 + 2].a; };  // the segment's own end
+  int last = -1;
+  for (int i = 0; i < 5; ++i) last = Lay(i * 1.0f, last);
+  for (int i = 1; i < 5; ++i) EXPECT_FLOAT_EQ(alphaAt(i), 1.0f) << "a ring with room fades nothing: " << i;
+  for (int i = 5; i < 10; ++i) last = Lay(i * 1.0f, last);  // ten in all
+  // Slots in age order, oldest first: 2, 3, 4, then 5 .. 1 (the newest is slot 1).
+  EXPECT_LT(alphaAt(3), alphaAt(4));
+  EXPECT_LT(alphaAt(4), 1.0f) << "the third oldest still fades";
+  EXPECT_FLOAT_EQ(alphaAt(5), 1.0f) << "the rest are whole";
+  EXPECT_FLOAT_EQ(alphaAt(1), 1.0f);
+  EXPECT_GT(alphaAt(3), 0.0f);
+}
+
 struct LayCase {
   const char* what;
   float z;
