@@ -32,6 +32,7 @@
 #include "game/flow/panel_switch.h"
 #include "game/flow/quality_setting.h"
 #include "game/flow/scene_link.h"
+#include "game/flow/stuck_help.h"
 #include "game/flow/tutorial.h"
 #include "game/hauling/carriers.h"
 #include "game/hauling/stock_manager.h"
@@ -115,6 +116,7 @@ void RegisterAll() {
     RegisterVehicleRecoveryTypes();
     RegisterDriverControllerTypes();
     RegisterSkidCreatorTypes();
+    RegisterStuckHelpTypes();
     RegisterFuelSystemTypes();
     RegisterNotificationTypes();
     RegisterGameManagerTypes();

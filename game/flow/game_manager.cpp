@@ -1,5 +1,7 @@
 #include "game/flow/game_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/input/input.h"
@@ -254,17 +256,28 @@ void GameManager::TimerCocoCall(float delay) {
 Routine GameManager::Countdown(float delay) {
   // A level once complete stops its countdown: passing the last checkpoint with seconds to
   // spare never turns into a failure during the wait before the panel.
-  for (int i = 0; static_cast<float>(i) < delay; ++i) {
+  for (int i = 0; static_cast<float>(i) + m_timeTaken < delay; ++i) {
     if (isLevelComplete) co_return;
-    float remaining = delay - static_cast<float>(i + 1);
-    float minutes = std::trunc(remaining / 60.0f);
-    float seconds = std::trunc(std::fmod(remaining, 60.0f));
-    if (Text* t = TimerText.Get()) t->text = FormatPadded(minutes, 2) + " : " + FormatPadded(seconds, 2);
+    m_countdownShown = delay - static_cast<float>(i + 1);
+    ShowCountdown();
     co_await WaitForSeconds(1.0f);
   }
   if (isLevelComplete) co_return;
   SetFailReason("Out of time! Give it another go.");
   showLevelFailed();
+}
+
+void GameManager::TakeTime(float seconds) {
+  if (!Mathf::IsFinite(seconds) || seconds <= 0) return;
+  m_timeTaken += seconds;
+  if (m_countdownStarted && !isLevelComplete && !isLevelFailed) ShowCountdown();  // the player sees it go at once
+}
+
+void GameManager::ShowCountdown() {
+  float remaining = std::max(0.0f, m_countdownShown - m_timeTaken);
+  float minutes = std::trunc(remaining / 60.0f);
+  float seconds = std::trunc(std::fmod(remaining, 60.0f));
+  if (Text* t = TimerText.Get()) t->text = FormatPadded(minutes, 2) + " : " + FormatPadded(seconds, 2);
 }
 
 void GameManager::SetFailReason(const std::string& why) {

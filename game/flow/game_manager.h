@@ -181,6 +181,8 @@ class GameManager : public Behaviour, public ILevelControls {
   int CheckpointsReached() const;
   // Whether the countdown has been started (START, or the back key on the briefing).
   bool countdownStarted() const { return m_countdownStarted; }
+  // Takes `seconds` off the running countdown (the price of a helping hand).
+  void TakeTime(float seconds);
 
  private:
   Routine Countdown(float delay);
@@ -203,6 +205,10 @@ class GameManager : public Behaviour, public ILevelControls {
   // The trailer colliders inside the finish marker.
   std::vector<Ref<Collider>> m_trailersInside;
   bool m_countdownStarted = false;
+  float m_timeTaken = 0;       // seconds taken off the countdown
+  float m_countdownShown = 0;  // the countdown's own seconds left at its last tick
+  // Writes the seconds left (less those taken) on the timer.
+  void ShowCountdown();
   // A notice that was up when the pause panel opened: hidden under the pause, back on resume.
   bool m_noticeUnderPause = false;
 };
