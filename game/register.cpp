@@ -63,6 +63,7 @@
 #include "game/world/farm_art.h"
 #include "game/world/hud_art.h"
 #include "game/world/minimap.h"
+#include "game/world/minimap_art.h"
 #include "game/world/placement.h"
 #include "game/world/vehicle_camera.h"
 
@@ -87,6 +88,7 @@ void RegisterAll() {
     FarmArt::Register();
     SoundBank::Register();
     HudArt::Register();
+    MiniMapArt::Register();
     MenuArt::Register();
     ImplementSounds::Register();
     AmbientArt::Register();

@@ -109,6 +109,11 @@ Routine GameManager::DelayedCheckEnergy() {
 
 void GameManager::Update() {
   if (!Input::GetKeyDown(KeyCode::Back)) return;
+  if (isGamePlay && BackDelegate) {
+    // Something open over the driving screen (the full map) closes first.
+    BackDelegate.Invoke();
+    return;
+  }
   if (isGamePlay) {
     ShowPausePanel();
     CheckEnergy();

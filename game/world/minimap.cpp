@@ -4,6 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/registry.h"
+#include "engine/reflect/templates.h"
+#include "engine/render/lighting.h"
+#include "engine/ui/text.h"
+#include "game/fieldwork/fields_manager.h"
+#include "game/fieldwork/hitching.h"
+#include "game/flow/game_manager.h"
+#include "game/hauling/stock_manager.h"
 #include "game/world/arrows.h"
 #include "game/world/vehicle_camera.h"
 
@@ -13,13 +20,39 @@ namespace {
 
 constexpr float kIconSize = 40;
 constexpr float kIconEase = 8;
+// The full map: the camera over the farm's centre, high above everything, and how long the
+// interface gets to lay out the new container before the map area takes its size.
+const Vector3 kZoomPosition{0, 430, 0};
+constexpr float kZoomFarClip = 450;
+constexpr float kZoomDrop = 370;
+constexpr float kFitDelay = 0.1f;
+constexpr float kNearClip = 1;
 
 // The heading of a direction on the ground, degrees clockwise from +z seen from above.
 float HeadingOf(const Vector3& d) { return std::atan2(d.x, d.z) * Mathf::Rad2Deg; }
 
+// Markers ease on real time: they keep growing while the full map holds game time.
 void EaseToIconSize(RectTransform* r) {
-  float t = Time::deltaTime() * kIconEase;
+  float t = Time::unscaledDeltaTime() * kIconEase;
   r->sizeDelta = Vector2::Lerp(r->sizeDelta, {kIconSize, kIconSize}, t);
+}
+
+// An implement or trailer on a vehicle's hitch rides under the player's marker; its icon
+// shows only while it waits to be picked up.
+bool Hitched(GameObject* go) {
+  if (auto* j = go->GetComponent<IJointAble>()) return j->isAttached;
+  if (auto* f = go->GetComponent<FixedAttach>()) return f->isAttached;
+  return false;
+}
+
+void SetActive(GameObject* go, bool active) {
+  if (go && go->activeSelf() != active) go->SetActive(active);
+}
+
+// The coverage colour: orange for untouched ground through yellow to green when done.
+Color CoverageColor(float share) {
+  const Color none{0.95f, 0.42f, 0.12f, 0.42f}, half{0.98f, 0.8f, 0.2f, 0.42f}, done{0.3f, 0.82f, 0.3f, 0.45f};
+  return share < 0.5f ? Color::Lerp(none, half, share * 2) : Color::Lerp(half, done, share * 2 - 1);
 }
 
 }  // namespace
@@ -61,6 +94,15 @@ Vector2 MiniMap::MapPosition(Vector2 viewport, Vector2 size, float border) {
   return {Mathf::Clamp(x, -(hx - border), hx - border), Mathf::Clamp(y, -(hy - border), hy - border)};
 }
 
+float MiniMap::WorkedShare(const FieldsManager& fields, int i) {
+  int tiles = fields.TileCount(i);
+  if (tiles <= 0 || i < 0) return 0;
+  int worked = 0;
+  for (const std::vector<int>* counts : {&fields.incrs, &fields.incrs2, &fields.incrs3, &fields.incrs4})
+    if (i < static_cast<int>(counts->size())) worked = std::max(worked, (*counts)[static_cast<size_t>(i)]);
+  return Mathf::Clamp01(static_cast<float>(worked) / static_cast<float>(tiles));
+}
+
 void MiniMap::SetTarget(const std::string& targetName) {
   std::string key = DestinationKey(targetName);
   if (key.empty()) return;
@@ -71,22 +113,33 @@ void MiniMap::SetTarget(const std::string& targetName) {
 
 void MiniMap::Register(MiniMapItem* item) { AllItems.push_back(Ref<MiniMapItem>(item)); }
 
-void MiniMap::Awake() { instance = Ref<MiniMap>(this); }
+void MiniMap::Awake() {
+  instance = Ref<MiniMap>(this);
+  auto& waiting = MiniMapItem::Waiting();
+  for (const Ref<MiniMapItem>& item : waiting)
+    if (MiniMapItem* i = item.Get()) Register(i);
+  waiting.clear();
+}
 
 void MiniMap::OnDestroy() {
+  if (isZoom) ZoomOut();  // game time and fog as they were
   if (instance.Get() == this) instance = Ref<MiniMap>();
   if (Camera* c = Cam.Get()) Destroy(c->gameObject());
 }
 
 void MiniMap::Start() {
-  AllTargets = BuildTargets(ExtraTransforms, {});
+  if (!_stockManager.Get()) _stockManager = Ref<StockManager>(FindObjectOfType<StockManager>(true));
+  std::vector<std::pair<std::string, Ref<Transform>>> warehouses;
+  if (StockManager* market = _stockManager.Get())
+    for (const auto& w : market->Warehouses) warehouses.emplace_back(w.PlaceName, w.location);
+  AllTargets = BuildTargets(ExtraTransforms, warehouses);
   if (!Cam.Get()) {
     // The map's own camera: straight down, the world's +z at the top of the picture.
     auto* go = new GameObject("MiniMapCamera");
     Camera* c = go->AddComponent<Camera>();
     c->orthographic = true;
     c->orthographicSize = viewHalfSize;
-    c->nearClipPlane = 1;
+    c->nearClipPlane = kNearClip;
     c->farClipPlane = 150;
     c->clearFlags = CameraClearFlags::SolidColor;
     c->backgroundColor = Color(0.36f, 0.52f, 0.28f, 1);
@@ -101,14 +154,24 @@ void MiniMap::Start() {
 }
 
 void MiniMap::FindTarget() {
-  // The scene may leave the first target to the chase camera, which follows the player.
-  if (auto* chase = FindObjectOfType<vx_VehicleCamera>())
+  // The scene may leave the first target to the chase camera, which follows the player;
+  // the camera is looked up once, its target read until it has one.
+  if (!m_chaseLooked) {
+    m_chaseLooked = true;
+    m_chase = Ref<vx_VehicleCamera>(FindObjectOfType<vx_VehicleCamera>());
+  }
+  if (vx_VehicleCamera* chase = m_chase.Get())
     if (Transform* t = chase->target.Get()) Target = Ref<Transform>(t);
 }
 
 Vector2 MiniMap::AreaPosition(const Vector3& world) const {
   Vector3 v = Cam->WorldToViewportPoint(world);
   return MapPosition({v.x, v.y}, AreaRect->size(), BorderOffScreen);
+}
+
+bool MiniMap::InView(const Vector3& world) const {
+  Vector3 v = Cam->WorldToViewportPoint(world);
+  return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
 }
 
 void MiniMap::LateUpdate() {
@@ -119,7 +182,10 @@ void MiniMap::LateUpdate() {
   // Without a destination of its own the map shows the checkpoint the world arrow guides to.
   Transform* dest = Target2.Get();
   if (!dest) {
-    if (!m_arrow.Get()) m_arrow = Ref<DirectionalArrow>(FindObjectOfType<DirectionalArrow>());
+    if (!m_arrowLooked) {
+      m_arrowLooked = true;
+      m_arrow = Ref<DirectionalArrow>(FindObjectOfType<DirectionalArrow>());
+    }
     if (DirectionalArrow* a = m_arrow.Get()) dest = a->target.Get();
   }
   if (Image* marker = DirectionImage.Get())
@@ -134,39 +200,7 @@ void MiniMap::LateUpdate() {
     }
   }
 
-  for (const Ref<MiniMapItem>& ref : AllItems) {
-    MiniMapItem* item = ref.Get();
-    if (!item) continue;
-    if (item->isPlayer) {
-      if (RectTransform* r = item->ItemTranform.Get()) Destroy(r->gameObject());
-      item->ItemTranform = Ref<RectTransform>();
-      Target = Ref<Transform>(item->transform());
-      target = item->transform();
-      if (Image* m = TargetImage.Get()) {
-        Vector3 e = m->transform()->localEulerAngles();
-        m->transform()->set_localEulerAngles({e.x, e.y, -target->eulerAngles().y});
-      }
-      continue;
-    }
-    Transform* follows = item->Traget.Get() ? item->Traget.Get() : item->transform();
-    if (RectTransform* r = item->ItemTranform.Get()) {
-      r->anchoredPosition = AreaPosition(follows->position());
-      EaseToIconSize(r);
-    } else if (item->icon >= 0 && item->icon < static_cast<int>(icons.size()) && icons[item->icon].Get()) {
-      // The icon is a copy of its template under the map area; it is placed from the next frame.
-      Image* tmpl = icons[item->icon].Get();
-      auto* go = new GameObject(item->gameObject()->name + "Icon");
-      auto* r = go->AddComponent<RectTransform>();
-      RectTransform* tr = tmpl->rectTransform();
-      r->sizeDelta = tr ? tr->sizeDelta : Vector2{kIconSize, kIconSize};
-      go->transform()->SetParent(AreaRect->transform(), false);
-      auto* img = go->AddComponent<Image>();
-      img->sprite = tmpl->sprite;
-      img->color = tmpl->color;
-      img->raycastTarget = false;
-      item->ItemTranform = Ref<RectTransform>(r);
-    }
-  }
+  UpdateItems(target);
 
   // The camera follows the player over the ground and never turns, so north stays up.
   Vector3 p = Cam->transform()->position();
@@ -174,11 +208,197 @@ void MiniMap::LateUpdate() {
   if (Image* m = TargetImage.Get()) {
     Vector3 e = m->transform()->localEulerAngles();
     m->transform()->set_localEulerAngles({e.x, e.y, -target->eulerAngles().y});
+    // The full map shows where the player is; the small one keeps them at its centre.
+    m->rectTransform()->anchoredPosition = isZoom ? AreaPosition(target->position()) : Vector2{0, 0};
+  }
+  if (isZoom) UpdateCoverage();
+}
+
+void MiniMap::UpdateItems(Transform*& target) {
+  for (const Ref<MiniMapItem>& ref : AllItems) {
+    MiniMapItem* item = ref.Get();
+    if (!item) continue;
+    if (item->isPlayer) {
+      // The player's own item: no icon, it is what the map follows (the marker turns below).
+      if (RectTransform* r = item->ItemTranform.Get()) Destroy(r->gameObject());
+      item->ItemTranform = Ref<RectTransform>();
+      Target = Ref<Transform>(item->transform());
+      target = item->transform();
+      continue;
+    }
+    Transform* follows = item->Traget.Get() ? item->Traget.Get() : item->transform();
+    if (RectTransform* r = item->ItemTranform.Get()) {
+      // Icons of things off the small map are left out (only the destination keeps to the
+      // edge), as are those of implements riding on a hitch.
+      bool shown = item->gameObject()->activeInHierarchy() && !Hitched(item->gameObject()) &&
+                   (isZoom || InView(follows->position()));
+      SetActive(r->gameObject(), shown);
+      r->anchoredPosition = AreaPosition(follows->position());
+      EaseToIconSize(r);
+    } else if (item->icon >= 0 && item->icon < static_cast<int>(icons.size()) && icons[item->icon].Get()) {
+      // The icon is a copy of its template under the map area, drawn under the markers; it
+      // is placed from the next frame.
+      Image* tmpl = icons[item->icon].Get();
+      auto* go = new GameObject(item->gameObject()->name + "Icon");
+      auto* r = go->AddComponent<RectTransform>();
+      RectTransform* tr = tmpl->rectTransform();
+      r->sizeDelta = tr ? tr->sizeDelta : Vector2{kIconSize, kIconSize};
+      go->transform()->SetParent(AreaRect->transform(), false);
+      if (Image* below = DirectionImage.Get())
+        if (below->transform()->parent() == AreaRect->transform())
+          go->transform()->SetSiblingIndex(below->transform()->GetSiblingIndex());
+      auto* img = go->AddComponent<Image>();
+      img->sprite = tmpl->sprite;
+      img->color = tmpl->color;
+      img->raycastTarget = false;
+      item->ItemTranform = Ref<RectTransform>(r);
+    }
+  }
+}
+
+void MiniMap::ZoomCamera() {
+  if (isZoom) return;
+  Camera* cam = Cam.Get();
+  GameObject* panel = ZoomPanel.Get();
+  RectTransform* area = AreaRect.Get();
+  Transform* holder = panel && panel->transform()->GetChild(0) ? panel->transform()->GetChild(0)->GetChild(0) : nullptr;
+  if (!cam || !area || !holder) {
+    Log::Warning("minimap: the full map needs its camera, map area and full-screen panel");
+    return;
+  }
+  isZoom = true;
+  cam->transform()->set_position(kZoomPosition);
+  cam->farClipPlane = kZoomFarClip;
+  cam->orthographicSize = zoomHalfSize;
+  SetActive(panel, true);
+  m_fogBeforeZoom = RenderSettings::Current().fog;
+  RenderSettings::Current().fog = false;
+  // Game time holds while the whole farm shows: the countdown and the vehicle wait for the
+  // player, as behind the pause panel.
+  m_timeScaleBeforeZoom = Time::timeScale();
+  Time::set_timeScale(0);
+
+  area->transform()->SetParent(holder, false);
+  StartCoroutine(FitAreaLater(Ref<GameObject>(holder->gameObject())));
+  ShowCoverage(true);
+  if (GameManager* gm = GameManager::instance.Get()) gm->BackDelegate = Bind<void()>(this, &MiniMap::ZoomOut);
+}
+
+void MiniMap::ZoomOut() {
+  if (!isZoom) return;
+  isZoom = false;
+  RenderSettings::Current().fog = m_fogBeforeZoom;
+  Camera* cam = Cam.Get();
+  if (cam) {
+    Vector3 p = cam->transform()->position();
+    cam->transform()->set_position({p.x, p.y - kZoomDrop, p.z});
+    cam->farClipPlane = 150;
+    cam->orthographicSize = viewHalfSize;
+  }
+  SetActive(ZoomPanel.Get(), false);
+  // Game time runs on as before, unless something else has set it meanwhile.
+  if (Time::timeScale() == 0) Time::set_timeScale(m_timeScaleBeforeZoom);
+
+  ShowCoverage(false);
+  if (RectTransform* area = AreaRect.Get())
+    if (GameObject* small = ZoomOutPanel.Get()) {
+      area->transform()->SetParent(small->transform(), false);
+      StartCoroutine(FitAreaLater(ZoomOutPanel));
+    }
+  if (GameManager* gm = GameManager::instance.Get()) gm->BackDelegate.Clear();
+}
+
+Routine MiniMap::FitAreaLater(Ref<GameObject> container) {
+  // Real time: the full map holds game time.
+  co_await WaitForSecondsRealtime(kFitDelay);
+  RectTransform* area = AreaRect.Get();
+  GameObject* box = container.Get();
+  if (!area || !box || area->transform()->parent() != box->transform()) co_return;
+  auto* boxRect = box->GetComponent<RectTransform>();
+  if (!boxRect) co_return;
+  Vector2 size = boxRect->size();
+  area->anchorMin = area->anchorMax = {0.5f, 0.5f};
+  area->sizeDelta = size;
+  area->anchoredPosition = {0, 0};
+  // The picture takes the container's shape: square on the driving screen, the screen's
+  // shape on the full map, sharp at its size there.
+  if (Camera* cam = Cam.Get(); cam && cam->targetTexture && size.x > 0 && size.y > 0) {
+    int side = isZoom ? zoomTextureSize : textureSize;
+    side = side < 16 ? 16 : (side > 2048 ? 2048 : side);
+    int w = side, h = side;
+    if (size.x >= size.y) h = std::max(16, static_cast<int>(std::lround(side * size.y / size.x)));
+    else w = std::max(16, static_cast<int>(std::lround(side * size.x / size.y)));
+    if (cam->targetTexture->width() != w || cam->targetTexture->height() != h) cam->targetTexture->Resize(w, h);
+    // The view's half height: the full map fits the farm's width on its shorter side.
+    if (isZoom) cam->orthographicSize = size.x >= size.y ? zoomHalfSize : zoomHalfSize * size.y / size.x;
+  }
+}
+
+void MiniMap::ShowCoverage(bool show) {
+  if (show && m_coverage.empty()) {
+    if (!fieldsManager.Get())
+      if (GameManager* gm = GameManager::instance.Get())
+        fieldsManager = Ref<FieldsManager>(dynamic_cast<FieldsManager*>(gm->fieldManager.Get()));
+    GameObject* tmpl = coverageTemplate.Get();
+    FieldsManager* fields = fieldsManager.Get();
+    if (tmpl && fields && AreaRect.Get()) {
+      // Over the picture, under the icons and markers.
+      int at = mapView.Get() && mapView->transform()->parent() == AreaRect->transform()
+                   ? mapView->transform()->GetSiblingIndex() + 1
+                   : 0;
+      for (size_t i = 0; i < fields->ActiveFields.size(); ++i) {
+        GameObject* overlay = Instantiate(tmpl, AreaRect->transform());
+        overlay->name = "FieldCoverage" + std::to_string(i + 1);
+        overlay->transform()->SetSiblingIndex(at + static_cast<int>(i));
+        m_coverage.emplace_back(overlay);
+      }
+    }
+  }
+  for (const Ref<GameObject>& o : m_coverage) SetActive(o.Get(), show);
+  if (show) UpdateCoverage();
+}
+
+void MiniMap::UpdateCoverage() {
+  FieldsManager* fields = fieldsManager.Get();
+  if (!fields || !Cam.Get() || !AreaRect.Get()) return;
+  for (size_t i = 0; i < m_coverage.size() && i < fields->ActiveFields.size(); ++i) {
+    GameObject* overlay = m_coverage[i].Get();
+    Transform* field = fields->ActiveFields[i].Get();
+    auto* layout = field ? field->GetComponent<CreateField>() : nullptr;
+    if (!overlay || !layout) continue;
+    // The worked ground: the field's tiles, row x column of them around its centre.
+    float hx = 0.5f * layout->tileSize * static_cast<float>(layout->column);
+    float hz = 0.5f * layout->tileSize * static_cast<float>(layout->row);
+    Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (float sx : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f}) {
+        Vector2 c = AreaPosition(field->TransformPoint({sx * hx, 0, sz * hz}));
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+      }
+    auto* r = overlay->GetComponent<RectTransform>();
+    if (!r) continue;
+    r->anchorMin = r->anchorMax = {0.5f, 0.5f};
+    r->pivot = {0.5f, 0.5f};
+    r->anchoredPosition = (lo + hi) * 0.5f;
+    r->sizeDelta = hi - lo;
+    float share = WorkedShare(*fields, static_cast<int>(i));
+    if (auto* img = overlay->GetComponent<Image>()) img->color = CoverageColor(share);
+    if (auto* text = overlay->GetComponentInChildren<Text>(true)) {
+      int percent = static_cast<int>(std::floor(share * 100 + 1e-4f));
+      text->text = "FIELD " + std::to_string(i + 1) + "\n" + std::to_string(percent) + "%";
+    }
   }
 }
 
 void MiniMapItem::Start() {
   if (MiniMap* map = MiniMap::instance.Get()) map->Register(this);
+  else Waiting().emplace_back(this);
+}
+
+std::vector<Ref<MiniMapItem>>& MiniMapItem::Waiting() {
+  static std::vector<Ref<MiniMapItem>> s_waiting;
+  return s_waiting;
 }
 
 void RegisterMiniMapTypes() {
@@ -190,6 +410,13 @@ void RegisterMiniMapTypes() {
     f.Field("DirectionImage", &MiniMap::DirectionImage);
     f.Field("AreaRect", &MiniMap::AreaRect);
     f.Field("BorderOffScreen", &MiniMap::BorderOffScreen);
+    f.Field("ZoomOutPanel", &MiniMap::ZoomOutPanel);
+    f.Field("ZoomPanel", &MiniMap::ZoomPanel);
+    f.Field("zoomHalfSize", &MiniMap::zoomHalfSize);
+    f.Field("zoomTextureSize", &MiniMap::zoomTextureSize);
+    f.Field("coverageTemplate", &MiniMap::coverageTemplate);
+    f.Field("fieldsManager", &MiniMap::fieldsManager);
+    f.Field("_stockManager", &MiniMap::_stockManager);
     f.Field("icons", &MiniMap::icons);
     f.Field("mapView", &MiniMap::mapView);
     f.Field("Cam", &MiniMap::Cam);
@@ -197,6 +424,8 @@ void RegisterMiniMapTypes() {
     f.Field("viewHalfSize", &MiniMap::viewHalfSize);
     f.Field("textureSize", &MiniMap::textureSize);
     f.Method("SetTarget", &MiniMap::SetTarget);
+    f.Method("ZoomCamera", &MiniMap::ZoomCamera);
+    f.Method("ZoomOut", &MiniMap::ZoomOut);
   });
   Reflect::Component<MiniMapItem>("MiniMapItem", [](auto& f) {
     f.Field("Traget", &MiniMapItem::Traget);

@@ -1,6 +1,7 @@
 // The minimap: a top-down camera drawing the farm around the player's vehicle into a
 // picture in the driving screen, with the player marker, icons for tracked objects and a
 // destination marker that keeps to the map's edge while the destination is off the map.
+// Tapping it opens the whole farm full screen, each field showing how much of it is worked.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/routine.h"
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
@@ -16,7 +18,11 @@
 namespace furrow {
 
 class DirectionalArrow;
+class FieldsManager;
 class MiniMapItem;
+class StockManager;
+class Text;
+class vx_VehicleCamera;
 
 class MiniMap : public Behaviour {
  public:
@@ -30,12 +36,23 @@ class MiniMap : public Behaviour {
   Ref<Image> DirectionImage;  // the destination marker
   Ref<RectTransform> AreaRect;
   float BorderOffScreen = 0.01f;
+  Ref<GameObject> ZoomOutPanel;   // holds the map area on the driving screen
+  Ref<GameObject> ZoomPanel;      // the full-screen map; its first child's first child takes the area
   std::vector<Ref<Image>> icons;  // one template per kind of icon
   Ref<RawImage> mapView;          // shows what the camera draws
   Ref<Camera> Cam;                // made at start when the scene gives none
   float cameraHeight = 60;
   float viewHalfSize = 45;  // half the width of ground the map shows, in metres
   int textureSize = 256;
+  // The full map: half the width of ground it shows (the farm around the origin) and the
+  // longer side of its picture in pixels.
+  float zoomHalfSize = 110;
+  int zoomTextureSize = 1024;
+  // Each field's worked share on the full map: a copy of this overlay (an image with a text
+  // child) per field of the fields manager.
+  Ref<GameObject> coverageTemplate;
+  Ref<FieldsManager> fieldsManager;  // the level's fields (the level controller's when empty)
+  Ref<StockManager> _stockManager;   // its warehouses are destinations too
   bool isZoom = false;
   std::map<std::string, Ref<Transform>> AllTargets;
   std::vector<Ref<MiniMapItem>> AllItems;
@@ -50,9 +67,16 @@ class MiniMap : public Behaviour {
   // A viewport point (0..1 across the camera's view) as a position from the centre of a map
   // area of the given size, kept inside its edge inset by the border.
   static Vector2 MapPosition(Vector2 viewport, Vector2 size, float border);
+  // The share (0..1) of field i's tiles worked in the task under way, from the fields
+  // manager's counts: the largest of its four counters over the field's tiles.
+  static float WorkedShare(const FieldsManager& fields, int i);
 
   void SetTarget(const std::string& targetName);
   void Register(MiniMapItem* item);
+  // Opens the full-screen map of the whole farm (game time holds while it shows) and closes
+  // it again; asking for the state the map is already in does nothing.
+  void ZoomCamera();
+  void ZoomOut();
 
   void Awake() override;
   void Start() override;
@@ -61,8 +85,19 @@ class MiniMap : public Behaviour {
 
  private:
   Vector2 AreaPosition(const Vector3& world) const;
+  bool InView(const Vector3& world) const;
   void FindTarget();
-  Ref<DirectionalArrow> m_arrow;  // found once, for the checkpoint when no destination is set
+  void UpdateItems(Transform*& target);
+  void UpdateCoverage();
+  void ShowCoverage(bool show);
+  Routine FitAreaLater(Ref<GameObject> container);
+  Ref<DirectionalArrow> m_arrow;  // looked up once, for the checkpoint when no destination is set
+  bool m_arrowLooked = false;
+  bool m_chaseLooked = false;     // the chase camera has been looked up (once)
+  Ref<vx_VehicleCamera> m_chase;
+  std::vector<Ref<GameObject>> m_coverage;  // one overlay per field, made on the first zoom
+  float m_timeScaleBeforeZoom = 1;
+  bool m_fogBeforeZoom = true;
 };
 
 class MiniMapItem : public Behaviour {
@@ -72,6 +107,9 @@ class MiniMapItem : public Behaviour {
   bool isPlayer = false;
   Ref<RectTransform> ItemTranform;  // the icon once made
   void Start() override;
+  // Items that start before the map wakes (the map sits on the driving screen, which shows
+  // only after the briefing) wait here; the map takes them in order when it wakes.
+  static std::vector<Ref<MiniMapItem>>& Waiting();
 };
 
 // Registers MiniMap and MiniMapItem with reflection.
