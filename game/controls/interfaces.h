@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "game/controls/delegates.h"
@@ -117,6 +119,9 @@ class ILevelControls {
   virtual void OnClickCamera() = 0;
   virtual void OnClickHorn() = 0;
   virtual void OnClickFuel() = 0;
+  // The level's slot for a back action (a panel open over the driving screen closes on the
+  // back key); null when the level keeps none.
+  virtual CommonDelgate* BackAction() { return nullptr; }
 
   // The running level; null when none runs.
   static ILevelControls* Current() { return s_find ? s_find() : nullptr; }
@@ -125,6 +130,32 @@ class ILevelControls {
 
  private:
   static inline ILevelControls* (*s_find)() = nullptr;
+};
+
+// An implement or trailer that hangs on a vehicle's hitch.
+class IHitchable {
+ public:
+  virtual ~IHitchable() = default;
+  virtual bool IsHitched() const = 0;
+};
+
+// The level's fields as the map shows them: where each one's tiles lie and how much of the
+// task under way is done on it.
+class IFieldCoverage {
+ public:
+  virtual ~IFieldCoverage() = default;
+  virtual int FieldCount() const = 0;
+  // The four ground corners of field i's tiles in world space; false for no such field.
+  virtual bool FieldCorners(int i, Vector3 corners[4]) const = 0;
+  // The share (0..1) of field i's tiles worked in the task under way.
+  virtual float WorkedShare(int i) const = 0;
+};
+
+// Named places of the farm that the map can lead to, in their order.
+class IMapPlaces {
+ public:
+  virtual ~IMapPlaces() = default;
+  virtual std::vector<std::pair<std::string, Ref<Transform>>> MapPlaces() const = 0;
 };
 
 }  // namespace furrow

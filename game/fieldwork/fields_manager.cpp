@@ -1,5 +1,7 @@
 #include "game/fieldwork/fields_manager.h"
 
+#include <algorithm>
+
 #include "engine/reflect/registry.h"
 #include "engine/reflect/scene_loader.h"
 #include "engine/render/mesh.h"
@@ -37,6 +39,26 @@ void FieldsManager::Awake() {
 int FieldsManager::TileCount(int i) const {
   CreateField* f = FieldAt(ActiveFields, i);
   return f ? static_cast<int>(f->allTiles.size()) : 0;
+}
+
+bool FieldsManager::FieldCorners(int i, Vector3 corners[4]) const {
+  CreateField* f = FieldAt(ActiveFields, i);
+  if (!f) return false;
+  // The tiles lie row x column around the field's centre.
+  float hx = 0.5f * f->tileSize * static_cast<float>(f->column);
+  float hz = 0.5f * f->tileSize * static_cast<float>(f->row);
+  const Vector3 local[4] = {{-hx, 0, -hz}, {-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}};
+  for (int k = 0; k < 4; ++k) corners[k] = f->transform()->TransformPoint(local[k]);
+  return true;
+}
+
+float FieldsManager::WorkedShare(int i) const {
+  int tiles = TileCount(i);
+  if (tiles <= 0) return 0;
+  int worked = 0;
+  for (const std::vector<int>* counts : {&incrs, &incrs2, &incrs3, &incrs4})
+    if (i < static_cast<int>(counts->size())) worked = std::max(worked, (*counts)[static_cast<size_t>(i)]);
+  return Mathf::Clamp01(static_cast<float>(worked) / static_cast<float>(tiles));
 }
 
 bool FieldsManager::Count(std::vector<int>& counts, int i) {

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/controls/interfaces.h"
 
 namespace furrow {
 
 class Mesh;
 class vx_Surface;
 
-class FieldsManager : public Behaviour {
+class FieldsManager : public Behaviour, public IFieldCoverage {
  public:
   std::vector<Ref<Transform>> ActiveFields;
   std::vector<Ref<Transform>> ActiveFieldsPlanes;
@@ -35,6 +36,12 @@ class FieldsManager : public Behaviour {
 
   // Tiles in field i (0 for a field that does not exist).
   int TileCount(int i) const;
+
+  // For the map: the fields, their tiles' corners, and the largest of field i's four
+  // counters over its tiles (the task under way; counters reset when a task completes).
+  int FieldCount() const override { return static_cast<int>(ActiveFields.size()); }
+  bool FieldCorners(int i, Vector3 corners[4]) const override;
+  float WorkedShare(int i) const override;
 
  private:
   bool Count(std::vector<int>& counts, int i);

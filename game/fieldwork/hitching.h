@@ -31,9 +31,10 @@ class AttachmentPoint : public Behaviour {
 IVehicleInput* VehicleInputOf(AttachmentPoint* p);
 IMachineActions* MachineActionsOf(AttachmentPoint* p);
 
-class IJointAble : public vx_Trailler {
+class IJointAble : public vx_Trailler, public IHitchable {
  public:
   bool isAttached = false;
+  bool IsHitched() const override { return isAttached; }
   Ref<Transform> attachmentPoint;
   std::vector<Ref<AttachmentPoint>> OthervehicleAttachmentPoint;
   Ref<GameObject> Stand;
@@ -70,9 +71,10 @@ class IJointAble : public vx_Trailler {
   bool m_stallCheckPending = false;
 };
 
-class FixedAttach : public Behaviour {
+class FixedAttach : public Behaviour, public IHitchable {
  public:
   bool isAttached = false;
+  bool IsHitched() const override { return isAttached; }
   Ref<Collider> _collider;
   Ref<Transform> attachmentPoint;
   bool isTask = false;

@@ -169,6 +169,7 @@ class GameManager : public Behaviour, public ILevelControls {
   void OnClickFuel() override;    // fills the vehicle's tank
   void OnClickCamera() override;  // the chase camera's next view
   bool IsPlaying() const override { return isGamePlay; }
+  CommonDelgate* BackAction() override { return &BackDelegate; }
   void OnClickSeed();  // the mounted seeder's next crop
   // Writes the mounted seeder's crop on the seed button (the seeder calls it).
   void ShowSeedChoice(const std::string& crop);

@@ -141,6 +141,12 @@ void StockManager::AddtoMySilo(int product, float amount) {
   UpdateMyStock(product);
 }
 
+std::vector<std::pair<std::string, Ref<Transform>>> StockManager::MapPlaces() const {
+  std::vector<std::pair<std::string, Ref<Transform>>> places;
+  for (const Warehouse& w : Warehouses) places.emplace_back(w.PlaceName, w.location);
+  return places;
+}
+
 int StockManager::SaleValue(float price, float amount) {
   // Each step in single precision, as the prices are: 2 ÷ 40 × 10 is exactly one half.
   volatile float perUnit = price / 40.0f;

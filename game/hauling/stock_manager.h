@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
+#include "game/controls/interfaces.h"
 #include "game/flow/notification.h"
 
 namespace furrow {
@@ -20,7 +21,7 @@ class Sprite;
 class Text;
 class Trolly;
 
-class StockManager : public Behaviour {
+class StockManager : public Behaviour, public IMapPlaces {
  public:
   using ProductNames = furrow::ProductNames;
   static constexpr int kProducts = 6;
@@ -75,6 +76,9 @@ class StockManager : public Behaviour {
   void AddtoMySilo(int Product, float Amount);
   void UpdateMyStock(int Product);
   void SaveData();
+
+  // The warehouses as places on the map, by their names.
+  std::vector<std::pair<std::string, Ref<Transform>>> MapPlaces() const override;
 
   // Cash for `amount` at `price`: prices are per 40 units, rounded half to even.
   static int SaleValue(float price, float amount);

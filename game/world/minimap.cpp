@@ -7,10 +7,7 @@
 #include "engine/reflect/templates.h"
 #include "engine/render/lighting.h"
 #include "engine/ui/text.h"
-#include "game/fieldwork/fields_manager.h"
-#include "game/fieldwork/hitching.h"
-#include "game/flow/game_manager.h"
-#include "game/hauling/stock_manager.h"
+#include "game/controls/interfaces.h"
 #include "game/world/arrows.h"
 #include "game/world/vehicle_camera.h"
 
@@ -40,9 +37,13 @@ void EaseToIconSize(RectTransform* r) {
 // An implement or trailer on a vehicle's hitch rides under the player's marker; its icon
 // shows only while it waits to be picked up.
 bool Hitched(GameObject* go) {
-  if (auto* j = go->GetComponent<IJointAble>()) return j->isAttached;
-  if (auto* f = go->GetComponent<FixedAttach>()) return f->isAttached;
-  return false;
+  auto* h = go->GetComponent<IHitchable>();
+  return h && h->IsHitched();
+}
+
+CommonDelgate* BackSlot() {
+  ILevelControls* level = ILevelControls::Current();
+  return level ? level->BackAction() : nullptr;
 }
 
 void SetActive(GameObject* go, bool active) {
@@ -94,15 +95,6 @@ Vector2 MiniMap::MapPosition(Vector2 viewport, Vector2 size, float border) {
   return {Mathf::Clamp(x, -(hx - border), hx - border), Mathf::Clamp(y, -(hy - border), hy - border)};
 }
 
-float MiniMap::WorkedShare(const FieldsManager& fields, int i) {
-  int tiles = fields.TileCount(i);
-  if (tiles <= 0 || i < 0) return 0;
-  int worked = 0;
-  for (const std::vector<int>* counts : {&fields.incrs, &fields.incrs2, &fields.incrs3, &fields.incrs4})
-    if (i < static_cast<int>(counts->size())) worked = std::max(worked, (*counts)[static_cast<size_t>(i)]);
-  return Mathf::Clamp01(static_cast<float>(worked) / static_cast<float>(tiles));
-}
-
 void MiniMap::SetTarget(const std::string& targetName) {
   std::string key = DestinationKey(targetName);
   if (key.empty()) return;
@@ -121,6 +113,14 @@ void MiniMap::Awake() {
   waiting.clear();
 }
 
+void MiniMap::OnEnable() {
+  if (Camera* c = Cam.Get()) c->set_enabled(true);
+}
+
+void MiniMap::OnDisable() {
+  if (Camera* c = Cam.Get()) c->set_enabled(false);
+}
+
 void MiniMap::OnDestroy() {
   if (isZoom) ZoomOut();  // game time and fog as they were
   if (instance.Get() == this) instance = Ref<MiniMap>();
@@ -128,10 +128,8 @@ void MiniMap::OnDestroy() {
 }
 
 void MiniMap::Start() {
-  if (!_stockManager.Get()) _stockManager = Ref<StockManager>(FindObjectOfType<StockManager>(true));
   std::vector<std::pair<std::string, Ref<Transform>>> warehouses;
-  if (StockManager* market = _stockManager.Get())
-    for (const auto& w : market->Warehouses) warehouses.emplace_back(w.PlaceName, w.location);
+  if (auto* market = dynamic_cast<IMapPlaces*>(_stockManager.Get())) warehouses = market->MapPlaces();
   AllTargets = BuildTargets(ExtraTransforms, warehouses);
   if (!Cam.Get()) {
     // The map's own camera: straight down, the world's +z at the top of the picture.
@@ -281,7 +279,7 @@ void MiniMap::ZoomCamera() {
   area->transform()->SetParent(holder, false);
   StartCoroutine(FitAreaLater(Ref<GameObject>(holder->gameObject())));
   ShowCoverage(true);
-  if (GameManager* gm = GameManager::instance.Get()) gm->BackDelegate = Bind<void()>(this, &MiniMap::ZoomOut);
+  if (CommonDelgate* back = BackSlot()) *back = Bind<void()>(this, &MiniMap::ZoomOut);
 }
 
 void MiniMap::ZoomOut() {
@@ -305,7 +303,7 @@ void MiniMap::ZoomOut() {
       area->transform()->SetParent(small->transform(), false);
       StartCoroutine(FitAreaLater(ZoomOutPanel));
     }
-  if (GameManager* gm = GameManager::instance.Get()) gm->BackDelegate.Clear();
+  if (CommonDelgate* back = BackSlot()) back->Clear();
 }
 
 Routine MiniMap::FitAreaLater(Ref<GameObject> container) {
@@ -336,20 +334,17 @@ Routine MiniMap::FitAreaLater(Ref<GameObject> container) {
 
 void MiniMap::ShowCoverage(bool show) {
   if (show && m_coverage.empty()) {
-    if (!fieldsManager.Get())
-      if (GameManager* gm = GameManager::instance.Get())
-        fieldsManager = Ref<FieldsManager>(dynamic_cast<FieldsManager*>(gm->fieldManager.Get()));
     GameObject* tmpl = coverageTemplate.Get();
-    FieldsManager* fields = fieldsManager.Get();
+    auto* fields = dynamic_cast<IFieldCoverage*>(fieldsManager.Get());
     if (tmpl && fields && AreaRect.Get()) {
       // Over the picture, under the icons and markers.
       int at = mapView.Get() && mapView->transform()->parent() == AreaRect->transform()
                    ? mapView->transform()->GetSiblingIndex() + 1
                    : 0;
-      for (size_t i = 0; i < fields->ActiveFields.size(); ++i) {
+      for (int i = 0; i < fields->FieldCount(); ++i) {
         GameObject* overlay = Instantiate(tmpl, AreaRect->transform());
         overlay->name = "FieldCoverage" + std::to_string(i + 1);
-        overlay->transform()->SetSiblingIndex(at + static_cast<int>(i));
+        overlay->transform()->SetSiblingIndex(at + i);
         m_coverage.emplace_back(overlay);
       }
     }
@@ -359,32 +354,28 @@ void MiniMap::ShowCoverage(bool show) {
 }
 
 void MiniMap::UpdateCoverage() {
-  FieldsManager* fields = fieldsManager.Get();
+  auto* fields = dynamic_cast<IFieldCoverage*>(fieldsManager.Get());
   if (!fields || !Cam.Get() || !AreaRect.Get()) return;
-  for (size_t i = 0; i < m_coverage.size() && i < fields->ActiveFields.size(); ++i) {
+  for (size_t i = 0; i < m_coverage.size(); ++i) {
     GameObject* overlay = m_coverage[i].Get();
-    Transform* field = fields->ActiveFields[i].Get();
-    auto* layout = field ? field->GetComponent<CreateField>() : nullptr;
-    if (!overlay || !layout) continue;
-    // The worked ground: the field's tiles, row x column of them around its centre.
-    float hx = 0.5f * layout->tileSize * static_cast<float>(layout->column);
-    float hz = 0.5f * layout->tileSize * static_cast<float>(layout->row);
+    auto* r = overlay ? overlay->GetComponent<RectTransform>() : nullptr;
+    Vector3 corners[4];
+    if (!r || !fields->FieldCorners(static_cast<int>(i), corners)) continue;
+    // Over the field's tiles: the box around their corners on the map.
     Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-    for (float sx : {-1.0f, 1.0f})
-      for (float sz : {-1.0f, 1.0f}) {
-        Vector2 c = AreaPosition(field->TransformPoint({sx * hx, 0, sz * hz}));
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-      }
-    auto* r = overlay->GetComponent<RectTransform>();
-    if (!r) continue;
+    for (const Vector3& corner : corners) {
+      Vector2 c = AreaPosition(corner);
+      lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+      hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
     r->anchorMin = r->anchorMax = {0.5f, 0.5f};
     r->pivot = {0.5f, 0.5f};
     r->anchoredPosition = (lo + hi) * 0.5f;
     r->sizeDelta = hi - lo;
-    float share = WorkedShare(*fields, static_cast<int>(i));
+    float share = fields->WorkedShare(static_cast<int>(i));
     if (auto* img = overlay->GetComponent<Image>()) img->color = CoverageColor(share);
     if (auto* text = overlay->GetComponentInChildren<Text>(true)) {
+      // Whole percent, rounded down: 100% only once every tile is worked.
       int percent = static_cast<int>(std::floor(share * 100 + 1e-4f));
       text->text = "FIELD " + std::to_string(i + 1) + "\n" + std::to_string(percent) + "%";
     }

@@ -18,9 +18,7 @@
 namespace furrow {
 
 class DirectionalArrow;
-class FieldsManager;
 class MiniMapItem;
-class StockManager;
 class Text;
 class vx_VehicleCamera;
 
@@ -51,8 +49,8 @@ class MiniMap : public Behaviour {
   // Each field's worked share on the full map: a copy of this overlay (an image with a text
   // child) per field of the fields manager.
   Ref<GameObject> coverageTemplate;
-  Ref<FieldsManager> fieldsManager;  // the level's fields (the level controller's when empty)
-  Ref<StockManager> _stockManager;   // its warehouses are destinations too
+  Ref<Component> fieldsManager;  // the level's fields (an IFieldCoverage)
+  Ref<Component> _stockManager;  // its warehouses are destinations too (an IMapPlaces)
   bool isZoom = false;
   std::map<std::string, Ref<Transform>> AllTargets;
   std::vector<Ref<MiniMapItem>> AllItems;
@@ -67,9 +65,6 @@ class MiniMap : public Behaviour {
   // A viewport point (0..1 across the camera's view) as a position from the centre of a map
   // area of the given size, kept inside its edge inset by the border.
   static Vector2 MapPosition(Vector2 viewport, Vector2 size, float border);
-  // The share (0..1) of field i's tiles worked in the task under way, from the fields
-  // manager's counts: the largest of its four counters over the field's tiles.
-  static float WorkedShare(const FieldsManager& fields, int i);
 
   void SetTarget(const std::string& targetName);
   void Register(MiniMapItem* item);
@@ -81,6 +76,9 @@ class MiniMap : public Behaviour {
   void Awake() override;
   void Start() override;
   void LateUpdate() override;
+  // The map's camera draws only while the map shows (not behind the pause or level panels).
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:

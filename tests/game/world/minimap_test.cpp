@@ -230,6 +230,15 @@ TEST_F(MapRig, FullMapOpensOverTheFarmHoldsGameTimeAndClosesBackToTheDrivingScre
   EXPECT_EQ(playerMarker->rectTransform()->anchoredPosition, Vector2(0, 0));
 }
 
+TEST_F(MapRig, TheMapCameraDrawsOnlyWhileTheMapShows) {
+  Run(0.02f);
+  ASSERT_TRUE(cam()->enabled());
+  map->gameObject()->SetActive(false);  // the driving screen hidden behind the pause panel
+  EXPECT_FALSE(cam()->enabled());
+  map->gameObject()->SetActive(true);
+  EXPECT_TRUE(cam()->enabled());
+}
+
 TEST_F(MapRig, ClosingKeepsFogOffAndASlowedTimeAsTheyWereBeforeOpening) {
   RenderSettings::Current().fog = false;
   Time::set_timeScale(0.5f);
@@ -304,7 +313,7 @@ class CoverageRig : public MapRig {
     Ui("CoverageText", overlay, {200, 80})->AddComponent<Text>();
     overlay->SetActive(false);
     map->coverageTemplate = Ref<GameObject>(overlay);
-    map->fieldsManager = Ref<FieldsManager>(fields);
+    map->fieldsManager = Ref<Component>(fields);
   }
 };
 
@@ -324,10 +333,10 @@ TEST_F(CoverageRig, WorkedShareIsTheTaskUnderWayOverTheFieldsTiles) {
   for (const Case& c : cases) {
     fields->Awake();  // every counter back to zero, one per field
     if (c.field >= 0 && c.field < 2) (fields->*c.counter)[static_cast<size_t>(c.field)] = c.count;
-    EXPECT_FLOAT_EQ(MiniMap::WorkedShare(*fields, c.field), c.expected) << c.what;
+    EXPECT_FLOAT_EQ(fields->WorkedShare(c.field), c.expected) << c.what;
   }
   fields->incrs.clear();  // counters not made yet read as nothing worked
-  EXPECT_EQ(MiniMap::WorkedShare(*fields, 0), 0.0f);
+  EXPECT_EQ(fields->WorkedShare(0), 0.0f);
 }
 
 TEST_F(CoverageRig, FullMapLaysEachFieldsShareOverItsTilesAndFollowsTheCounts) {
