@@ -200,9 +200,12 @@ void MiniMap::LateUpdate() {
 
   UpdateItems(target);
 
-  // The camera follows the player over the ground and never turns, so north stays up.
+  // The camera follows the player over the ground and never turns, so north stays up. It
+  // moves only on the frames it draws, so the picture and the markers agree.
+  bool draws = isZoom || drawEvery <= 1 || m_frames++ % static_cast<uint64_t>(drawEvery) == 0;
+  if (Cam->enabled() != draws) Cam->set_enabled(draws);
   Vector3 p = Cam->transform()->position();
-  if (!isZoom) Cam->transform()->set_position({target->position().x, p.y, target->position().z});
+  if (!isZoom && draws) Cam->transform()->set_position({target->position().x, p.y, target->position().z});
   if (Image* m = TargetImage.Get()) {
     Vector3 e = m->transform()->localEulerAngles();
     m->transform()->set_localEulerAngles({e.x, e.y, -target->eulerAngles().y});
@@ -414,6 +417,7 @@ void RegisterMiniMapTypes() {
     f.Field("cameraHeight", &MiniMap::cameraHeight);
     f.Field("viewHalfSize", &MiniMap::viewHalfSize);
     f.Field("textureSize", &MiniMap::textureSize);
+    f.Field("drawEvery", &MiniMap::drawEvery);
     f.Method("SetTarget", &MiniMap::SetTarget);
     f.Method("ZoomCamera", &MiniMap::ZoomCamera);
     f.Method("ZoomOut", &MiniMap::ZoomOut);

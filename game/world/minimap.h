@@ -42,6 +42,10 @@ class MiniMap : public Behaviour {
   float cameraHeight = 60;
   float viewHalfSize = 45;  // half the width of ground the map shows, in metres
   int textureSize = 256;
+  // The small map's picture is drawn every this many frames (the markers move every frame):
+  // the ground under a tractor changes little from one frame to the next, and the picture is
+  // a second view of the scene.
+  int drawEvery = 2;
   // The full map: half the width of ground it shows (the farm around the origin) and the
   // longer side of its picture in pixels.
   float zoomHalfSize = 110;
@@ -95,6 +99,7 @@ class MiniMap : public Behaviour {
   Ref<vx_VehicleCamera> m_chase;
   std::vector<Ref<GameObject>> m_coverage;  // one overlay per field, made on the first zoom
   float m_timeScaleBeforeZoom = 1;
+  uint64_t m_frames = 0;
   bool m_fogBeforeZoom = true;
 };
 

@@ -237,6 +237,23 @@ TEST_F(MapRig, TheMapCameraDrawsOnlyWhileTheMapShows) {
   EXPECT_FALSE(cam()->enabled());
   map->gameObject()->SetActive(true);
   EXPECT_TRUE(cam()->enabled());
+  // The small map draws every other frame, moving along with the player only then; the full
+  // map draws every frame.
+  int drawn = 0;
+  for (int i = 0; i < 6; ++i) {
+    player->set_position({30.0f + static_cast<float>(i), 0, -20});
+    engine.Frame(0.02f);
+    if (cam()->enabled()) {
+      ++drawn;
+      EXPECT_NEAR(cam()->transform()->position().x, player->position().x, 1e-4f);
+    }
+  }
+  EXPECT_EQ(drawn, 3);
+  map->ZoomCamera();
+  for (int i = 0; i < 4; ++i) {
+    engine.Frame(0.02f);
+    EXPECT_TRUE(cam()->enabled());
+  }
 }
 
 TEST_F(MapRig, ClosingKeepsFogOffAndASlowedTimeAsTheyWereBeforeOpening) {
