@@ -199,9 +199,34 @@ void PlayingBot::PlanTravel(const Vector3& from, const Vector3& entry) {
 }
 
 void PlayingBot::PlanDelivery(const Vector3& from, const Vector3& goal) {
-  // Out of the yard on the farm road; a marker up the road is reached along it, one off to
-  // the side straight across, far enough past it that the trailer ends up inside.
-  std::vector<Vector3> pts{Flat(from), {2.0f, 0, from.z + 5.0f}};
+  m_goal = Flat(goal);
+  std::vector<Vector3> pts{Flat(from)};
+  if (goal.x > 6.0f) {
+    // The loading bay east of the yard: turn off the farm road and drive straight through,
+    // far enough that the trailer stops under the roof.
+    pts.push_back({3.0f, 0, goal.z - 4.5f});
+    pts.push_back({7.0f, 0, goal.z});
+    pts.push_back({goal.x + 9.0f, 0, goal.z});
+    m_path = Densify(pts, 1.5f);
+    m_pathIndex = 0;
+    Step("plan the way to the loading bay");
+    return;
+  }
+  if (from.x > 6.0f) {
+    // Out of the loading bay on the far side, round the east of the bales and the shed, and
+    // back onto the farm road north of the yard.
+    pts.push_back({from.x + 4.0f, 0, from.z});
+    pts.push_back({23.5f, 0, from.z + 4.0f});
+    pts.push_back({23.5f, 0, 20.0f});
+    pts.push_back({19.5f, 0, 25.0f});
+    pts.push_back({6.0f, 0, 25.0f});
+    pts.push_back({1.5f, 0, 29.0f});
+  } else {
+    // Out of the yard on the farm road.
+    pts.push_back({2.0f, 0, from.z + 5.0f});
+  }
+  // A marker up the road is reached along it, one off to the side straight across, far
+  // enough past it that the trailer ends up inside.
   if (std::fabs(goal.x - 1.0f) < 4.0f) {
     pts.push_back({1.0f, 0, goal.z + 10.0f});
   } else {
@@ -437,9 +462,12 @@ void PlayingBot::Frame(long long frame) {
         GameObject* trailer = gm->extraVehile.Get();
         Vector3 goal = Flat(marker->transform()->position());
         Vector3 back = trailer ? Flat(trailer->transform()->position()) : Flat(vehicle->position());
-        if (m_path.empty()) PlanDelivery(vehicle->position(), goal);
+        // The marker moved on (the trailer was filled): on to the next one.
+        if (m_path.empty() || Vector3::Distance(goal, m_goal) > 1.0f) PlanDelivery(vehicle->position(), goal);
         float left = Vector3::Distance(goal, back);
-        if (left < 1.5f || !Follow(vehicle, speed, left < 12 ? 2.0f : 3.5f)) Pad(0, 0, 1);
+        // Parked with the trailer in the marker: wait there (a loading bay takes its time).
+        m_holding = left < 1.5f;
+        if (m_holding || !Follow(vehicle, speed, left < 12 ? 2.0f : 3.5f)) Pad(0, 0, 1);
       }
       break;
     case Phase::Done:
@@ -449,7 +477,7 @@ void PlayingBot::Frame(long long frame) {
   // Stuck against something: back off a little, then carry on.
   if (vehicle && (m_phase == Phase::Travel || m_phase == Phase::Work || m_phase == Phase::Sweep || m_phase == Phase::Deliver)) {
     double now = Time::timeAsDouble();
-    if (std::fabs(speed) > 0.4f) m_stuckSince = -1;
+    if (std::fabs(speed) > 0.4f || m_holding) m_stuckSince = -1;
     else if (m_stuckSince < 0) m_stuckSince = now;
     else if (now - m_stuckSince > 4.0) {
       Vector3 p = vehicle->position();

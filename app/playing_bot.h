@@ -5,7 +5,8 @@
 // For a field level it reverses onto the implement that waits behind the tractor, switches it
 // on, drives the farm roads to the field and covers it in rows, then sweeps up any patch it
 // missed. For a level that asks for a drive to a marker it drives there. A hitched trailer
-// without work to switch on it tows to the marker, easing off so the load stays aboard.
+// without work to switch on it tows to the marker, easing off so the load stays aboard, and
+// waits there while a loading bay fills it, then tows on to the next marker.
 #pragma once
 
 #include <string>
@@ -62,6 +63,8 @@ class PlayingBot {
   int m_hitchTries = 0;
   long long m_hitchedAt = -1;
   long long m_reverseUntil = -1;
+  Vector3 m_goal;          // the marker the delivery path leads to
+  bool m_holding = false;  // parked in the marker, waiting for the level to move it
 };
 
 }  // namespace furrow

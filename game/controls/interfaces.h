@@ -105,9 +105,13 @@ class IMachineActions {
 class ILoadCarrier {
  public:
   virtual ~ILoadCarrier() = default;
-  // `kind` 0 is a heap, 1 loose pieces; false when the trailer offers no such load.
+  // `kind` 0 is a heap, 1 loose pieces; false when the trailer offers no such load. Not
+  // `full`, the trailer starts empty, ready to be filled at a loading station.
   virtual bool PrepareLoad(int kind, int index, bool full) = 0;
   virtual void SetLossCounter(std::function<void()> counter) = 0;
+  // The load filled at a loading station: how full (0..1), and whether it is complete.
+  virtual float LoadFill() const = 0;
+  virtual bool LoadComplete() const = 0;
 };
 
 // What the running level lends the driver's controls: whether play has started (no control

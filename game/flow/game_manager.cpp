@@ -364,7 +364,8 @@ void GameManager::ExtraFunctions(int lvl) {
   // The field operations go by name to the level's fields manager.
   if (fieldOp)
     if (Behaviour* fm = fieldManager.Get()) Reflect::CallMethod(fm, fieldOp);
-  // The trailer levels start with the trailer of their first checkpoint fully loaded.
+  // The trailer levels start with the trailer of their first checkpoint fully loaded, or
+  // empty when a checkpoint has it filled at a loading station.
   int kind = -1, index = 0;
   switch (lvl) {
     case 1: case 4: kind = 0; index = 0; break;
@@ -375,8 +376,10 @@ void GameManager::ExtraFunctions(int lvl) {
     case 11: case 16: kind = 1; index = 1; break;
     default: break;
   }
+  bool loadsOnTheWay = false;
+  for (const CheckPoint& cp : *leveldata.CheckPoints) loadsOnTheWay = loadsOnTheWay || cp.isLoad;
   if (kind >= 0)
-    if (auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get())) carrier->PrepareLoad(kind, index, true);
+    if (auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get())) carrier->PrepareLoad(kind, index, !loadsOnTheWay);
 }
 
 // ---------------------------------------------------------------- outcome
@@ -606,6 +609,9 @@ void GameManager::FinishPointTriggerEnter(Collider* col) {
 void GameManager::FinishPointTriggerStay(Collider* col) {
   if (CountsAtMarker(col)) {
     TrackTrailerInMarker(col, true);
+    // At a loading station the bar shows how full the trailer is.
+    if (const CheckPoint* cp = ActiveCheckPoint(); cp && cp->isLoad)
+      if (auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get())) UpdateProgressbar(carrier->LoadFill());
     StartFinishCheck();  // a trailer already parked inside passes a marker that moved onto it
   } else {
     TrackTrailerInMarker(nullptr, false);
@@ -623,10 +629,15 @@ void GameManager::TrackTrailerInMarker(Collider* col, bool inside) {
   isFinish = !v.empty();
 }
 
-void GameManager::StartFinishCheck() {
+const CheckPoint* GameManager::ActiveCheckPoint() const {
   int active = incr - 1;
   const auto& points = *leveldata.CheckPoints;
-  bool pick = active >= 0 && active < static_cast<int>(points.size()) && points[static_cast<size_t>(active)].isPick;
+  return active >= 0 && active < static_cast<int>(points.size()) ? &points[static_cast<size_t>(active)] : nullptr;
+}
+
+void GameManager::StartFinishCheck() {
+  const CheckPoint* cp = ActiveCheckPoint();
+  bool pick = cp && cp->isPick;
   if (!isFinshPoint && !pick) {
     isFinshPoint = true;
     m_finishRoutine = StartCoroutine(FinishCheck());
@@ -637,8 +648,16 @@ void GameManager::FinishPointWorkCall() { m_finishRoutine = StartCoroutine(Finis
 
 Routine GameManager::FinishCheck() {
   co_await WaitForSeconds(0.0f);
-  if (isFinish && isFinshPoint && TrailerInMarker()) NextCheckPoint();
+  if (isFinish && isFinshPoint && TrailerInMarker() && TrailerLoaded()) NextCheckPoint();
   isFinshPoint = false;
+}
+
+// A loading checkpoint waits for a full trailer; every other marker takes it as it comes.
+bool GameManager::TrailerLoaded() const {
+  const CheckPoint* cp = ActiveCheckPoint();
+  if (!cp || !cp->isLoad) return true;
+  auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get());
+  return carrier && carrier->LoadComplete();
 }
 
 // Reports of the physics step in which the marker moved on may still name the old place:
@@ -694,6 +713,7 @@ void RegisterGameManagerTypes() {
     f.Field("isfinishPointActive", &CheckPoint::isfinishPointActive);
     f.Field("isPick", &CheckPoint::isPick);
     f.Field("VehicleID", &CheckPoint::VehicleID);
+    f.Field("isLoad", &CheckPoint::isLoad);
   });
   Reflect::Record<LevelProperty>("LevelProperty", [](auto& f) {
     f.Field("levelTime", &LevelProperty::levelTime).Range(1, 86400);

@@ -26,6 +26,8 @@ struct CheckPoint {
   bool isfinishPointActive = false;
   bool isPick = false;
   int VehicleID = 0;
+  // The marker stands on a loading station: the trailer inside passes it once it is full.
+  bool isLoad = false;
 };
 
 struct LevelProperty {
@@ -203,6 +205,9 @@ class GameManager : public Behaviour, public ILevelControls {
   void TrackTrailerInMarker(Collider* col, bool inside);
   void StartFinishCheck();
   bool TrailerInMarker() const;
+  bool TrailerLoaded() const;
+  // The checkpoint being played, or null before the first and after the last.
+  const CheckPoint* ActiveCheckPoint() const;
   // The trailer colliders inside the finish marker.
   std::vector<Ref<Collider>> m_trailersInside;
   bool m_countdownStarted = false;

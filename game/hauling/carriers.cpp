@@ -129,6 +129,17 @@ bool vx_Kipper::SetMaterial(typesEnum kind, int index, bool isLoadTrolly) {
   return true;
 }
 
+bool vx_Kipper::PrepareLoad(int kind, int index, bool full) {
+  typesEnum k = kind == 1 ? typesEnum::Count : typesEnum::Scale;
+  if (!SetMaterial(k, index, full)) return false;
+  // An empty trailer shows nothing of its load until a loading station fills it.
+  if (!full) {
+    if (k == typesEnum::Count) countMaterials[static_cast<size_t>(index)].EmptyMat();
+    else scaleMaterials[static_cast<size_t>(index)].EmptyMat();
+  }
+  return true;
+}
+
 std::string vx_Kipper::GetMaterialName() const {
   auto* self = const_cast<vx_Kipper*>(this);
   MaterialType* m = self->Current();

@@ -76,10 +76,10 @@ class vx_Kipper : public IJointAble, public ILoadCarrier {
   void TriggerEnter(Collider* col);
   void TriggerExit(Collider* col);
 
-  bool PrepareLoad(int kind, int index, bool full) override {
-    return SetMaterial(kind == 1 ? typesEnum::Count : typesEnum::Scale, index, full);
-  }
+  bool PrepareLoad(int kind, int index, bool full) override;
   void SetLossCounter(std::function<void()> counter) override { CounterAction = std::move(counter); }
+  float LoadFill() const override { return Fill(); }
+  bool LoadComplete() const override { return IsFull; }
 
   // The current load's fill fraction (0 when the trailer has no such entry).
   float Fill() const;

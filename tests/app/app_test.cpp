@@ -488,6 +488,7 @@ TEST(GameBinary, TheBotWinsEveryLevel) {
     args.push_back(BotRunArgs(dirs.back(), level));
   }
   std::vector<int> status = RunGames(args, dirs, 4);
+  int loading = 0;
   for (int level = 1; level <= 20; ++level) {
     SCOPED_TRACE(level);
     const auto& record = levels[static_cast<size_t>(level - 1)];
@@ -498,7 +499,15 @@ TEST(GameBinary, TheBotWinsEveryLevel) {
     EXPECT_EQ(j["checkpoint"], j["checkpoints"]);
     EXPECT_EQ(j["load_tolerated"], record["CountRequire"]);
     EXPECT_LE(j["load_lost"].get<int>(), record["CountRequire"].get<int>()) << j["bot"].dump();
+    // A level that has the empty trailer filled on the way: the bot took it to the loading bay.
+    bool loads = false;
+    for (const auto& cp : record["CheckPoints"]) loads = loads || cp.value("isLoad", false);
+    if (loads) {
+      ++loading;
+      EXPECT_NE(j["bot"].dump().find("loading bay"), std::string::npos) << j["bot"].dump();
+    }
   }
+  EXPECT_GE(loading, 1) << "a level fills its trailer at a loading station";
 }
 
 // The playing bot hitches the loaded trailer of a delivery level and tows it into the drop

@@ -120,6 +120,27 @@ TEST_F(Kipper, FullTrailerStaysFullAndLeavingStopsTheRoutine) {
   EXPECT_FALSE(heap->activeSelf());
 }
 
+// A level that fills the trailer on the way starts it empty: nothing of the load shows until a
+// loading station has filled it.
+TEST_F(Kipper, AnEmptyTrailerShowsItsLoadOnlyOnceLoaded) {
+  engine.Frame(0.02f);
+  kipper->JointStart();
+  ASSERT_TRUE(kipper->PrepareLoad(1, 0, false));
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_TRUE(pieces->activeSelf());
+  ASSERT_TRUE(kipper->PrepareLoad(0, 0, false));
+  EXPECT_FALSE(heap->activeSelf());
+  EXPECT_FALSE(kipper->LoadComplete());
+  kipper->TriggerEnter(loadStation);
+  for (int i = 0; i < 250; ++i) engine.Frame(0.02f);
+  EXPECT_TRUE(heap->activeSelf()) << "the heap shows while it grows";
+  EXPECT_NEAR(kipper->LoadFill(), 0.5f, 0.03f);
+  TimeUntil(&kipper->IsFull);
+  EXPECT_TRUE(kipper->LoadComplete());
+  EXPECT_FLOAT_EQ(heap->transform()->localScale().x, 2.0f) << "its width is the heap's own";
+  EXPECT_FALSE(kipper->PrepareLoad(1, 7, false)) << "a load the trailer does not offer";
+}
+
 TEST_F(Kipper, MissingLoadIsRefusedAndUnchosenLoadIsHarmless) {
   EXPECT_FALSE(kipper->SetMaterial(vx_Kipper::typesEnum::Count, 4, true));
   EXPECT_FALSE(kipper->SetMaterial(vx_Kipper::typesEnum::Scale, -1, true));
@@ -204,6 +225,50 @@ TEST_F(FlowTest, TrailerInsideTheMarkerPassesWhateverElseIsInside) {
   gm->FinishPointTriggerStay(tractor);
   EXPECT_FALSE(gm->isFinish);
   // A trailer already inside when the marker arrives passes it on its next report.
+  gm->FinishPointTriggerStay(bed);
+  engine.Frame(0.02f);
+  engine.Frame(0.02f);
+  EXPECT_TRUE(gm->isLevelComplete);
+}
+
+// A marker on a loading station passes only once the trailer inside it is full; the bar shows
+// how full it is meanwhile.
+TEST_F(FlowTest, ALoadingMarkerWaitsForAFullTrailer) {
+  Build({{200, 2}});
+  (*gm->levelProperties[0].CheckPoints)[0].isLoad = true;
+  engine.Frame(0.02f);
+  gm->OnClickOK();
+  ASSERT_EQ(gm->incr, 1);
+  auto* trailer = new GameObject("Trailer");
+  auto* k = trailer->AddComponent<vx_Kipper>();
+  GameObject* heap = Child(trailer, "Heap");
+  vx_Kipper::ScaleMaterial grain;
+  grain.parentTransfom = Ref<Transform>(heap->transform());
+  k->scaleMaterials.push_back(grain);
+  Collider* bed = Child(trailer, "Bed")->AddComponent<BoxCollider>();
+  auto* station = new GameObject("Bay");
+  station->tag = "LoadStation";
+  Collider* bay = station->AddComponent<BoxCollider>();
+  gm->kipper = Ref<Behaviour>(k);
+  engine.Frame(0.02f);
+  k->JointStart();
+  ASSERT_TRUE(k->PrepareLoad(0, 0, false));
+  gm->FinishPointTriggerEnter(bed);
+  k->TriggerEnter(bay);
+  auto parked = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
+      gm->FinishPointTriggerStay(bed);
+      engine.Frame(0.02f);
+    }
+  };
+  parked(5);
+  EXPECT_EQ(gm->incr, 1) << "half full";
+  EXPECT_NEAR(gm->barhandle()->fillAmount, 0.5f, 0.03f);
+  parked(5.5f);
+  EXPECT_TRUE(k->IsFull);
+  EXPECT_EQ(gm->incr, 2) << "full: on to the next marker";
+  // Any other marker takes the trailer as it comes, full or not.
+  k->IsFull = false;
   gm->FinishPointTriggerStay(bed);
   engine.Frame(0.02f);
   engine.Frame(0.02f);
