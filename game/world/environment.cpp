@@ -1,5 +1,7 @@
 #include "game/world/environment.h"
 
+#include <algorithm>
+
 #include "engine/platform/settings_store.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
@@ -14,6 +16,13 @@ void Show(const Ref<GameObject>& ref, bool on) {
   GameObject* g = ref.Get();
   if (g && g->activeSelf() != on) g->SetActive(on);
 }
+
+// The pieces of one look only, and the look they were last switched to.
+std::vector<LandscapeOnly*>& Pieces() {
+  static std::vector<LandscapeOnly*> pieces;
+  return pieces;
+}
+vx_EnvirementManager::vx_EName g_worn = vx_EnvirementManager::vx_EName::Forest;
 
 void Dress(Material* m, const std::shared_ptr<Texture>& texture, const Color& color) {
   if (!m) return;
@@ -57,8 +66,25 @@ void vx_EnvirementManager::Apply() {
     Show(SnowFall, false);
     Show(SnowEnvirementEelemets, false);
   }
+  LandscapeOnly::Wear(EnvirementName);
   // After the objects: a look's own render settings (fog, light) may have just come in.
   RenderSettings::Current().skybox = snow ? SnowSkyBox : ForestSkyBox;
+}
+
+void LandscapeOnly::Awake() {
+  Pieces().push_back(this);
+  if (g_worn != look) gameObject()->SetActive(false);
+}
+
+void LandscapeOnly::OnDestroy() {
+  auto& p = Pieces();
+  p.erase(std::remove(p.begin(), p.end(), this), p.end());
+}
+
+void LandscapeOnly::Wear(vx_EnvirementManager::vx_EName now) {
+  if (now == g_worn) return;
+  g_worn = now;
+  for (LandscapeOnly* piece : Pieces()) piece->gameObject()->SetActive(piece->look == now);
 }
 
 void LandscapeSetting::OnEnable() { Show(); }
@@ -102,6 +128,7 @@ void RegisterEnvironmentTypes() {
     f.Field("ForestRoadColor", &M::ForestRoadColor);
     f.Field("useStoredLandscape", &M::useStoredLandscape);
   });
+  Reflect::Component<LandscapeOnly>("LandscapeOnly", [](auto& f) { f.Field("look", &LandscapeOnly::look); });
   Reflect::Component<LandscapeSetting>("LandscapeSetting", [](auto& f) {
     f.Field("label", &LandscapeSetting::label);
     f.Method("Next", &LandscapeSetting::Next);

@@ -41,6 +41,17 @@ class vx_EnvirementManager : public Behaviour {
   void Apply();
 };
 
+// A piece of one look only (snow on a tree): shown while the farm wears that look. The
+// manager switches every such piece when the look changes, so they cost nothing per frame.
+class LandscapeOnly : public Behaviour {
+ public:
+  vx_EnvirementManager::vx_EName look = vx_EnvirementManager::vx_EName::Snow;
+  void Awake() override;
+  void OnDestroy() override;
+  // Shows the pieces of `now` and hides the others (only when the look has changed).
+  static void Wear(vx_EnvirementManager::vx_EName now);
+};
+
 // The settings screen's landscape row: one button stepping between GREEN and SNOWY. The
 // choice is stored at once and the farm behind the menu changes with it.
 class LandscapeSetting : public Behaviour {

@@ -8,6 +8,7 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/templates.h"
 #include "game/register.h"
 #include "game/world/ambient_movers.h"
@@ -355,6 +356,32 @@ TEST_F(Ambient, ActivatorSwitchesItsTargetOnWhenCreated) {
   EXPECT_FALSE(target->activeSelf());
   holder->SetActive(true);
   EXPECT_TRUE(target->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// An animal with a trigger sphere on a kinematic body walks into another one and stops.
+TEST_F(Animals, AnimalsWalkingIntoEachOtherStop) {
+  picks = {3, 0, 1};  // walk to waypoint A, where the other one stands; on meeting it, idle
+  GameObject* points = cow->WayPointMananger.Get()->gameObject();
+  points->transform()->GetChild(0)->set_position({10, 0, 0});
+  auto kit = [](GameObject* g) {
+    g->tag = "Cow";
+    g->AddComponent<Rigidbody>()->set_isKinematic(true);
+    auto* s = g->AddComponent<SphereCollider>();
+    s->set_isTrigger(true);
+    s->set_radius(1);
+  };
+  kit(cow->gameObject());
+  GameObject* other = At("OtherCow", {10, 0, 0});
+  kit(other);
+  Seconds(3.1f);
+  ASSERT_TRUE(cow->isMove);
+  ASSERT_TRUE(RunUntil([&] { return !cow->isMove; }, 8));
+  EXPECT_LT(cow->transform()->position().x, 8.1f) << "stopped on meeting the other animal, short of the waypoint";
+  EXPECT_FLOAT_EQ(cow->AnimSpeed, 1);
 }
 
 }  // namespace
