@@ -205,6 +205,17 @@ TEST(GameBinary, LevelOneFailsWhenItsCountdownRunsOut) {
   EXPECT_EQ(j["settings"]["UnlockLevel"], 1);
 }
 
+// A save in `dir`/data of a player who has played before: the tutorial is behind them, so
+// no level's run waits on its notices. `more` adds to it before it is written.
+void SeedSave(const std::string& dir, const std::function<void(SettingsStore&)>& more = nullptr) {
+  std::filesystem::create_directories(dir + "/data");
+  SettingsStore store;
+  store.Open(dir + "/data/" + SettingsFileName);
+  store.SetString("TutorialSystem", "1");
+  if (more) more(store);
+  store.Flush();
+}
+
 // The game's arguments for a headless bot run of `level`, its saves in `dir`/data and its
 // report in `dir`/r.json.
 std::string BotRunArgs(const std::string& dir, int level) {
@@ -262,15 +273,11 @@ TEST(GameBinary, TheBotWinsTheFieldLevels) {
   for (auto [level, countdown] : std::vector<std::pair<int, double>>{{1, 300}, {6, 300}, {10, 300}, {15, 330}, {18, 300}}) {
     SCOPED_TRACE(level);
     std::string dir = TempDir("bot" + std::to_string(level));
-    {
-      // A player who has reached this level, with some cash saved.
-      std::filesystem::create_directories(dir + "/data");
-      SettingsStore store;
-      store.Open(dir + "/data/" + SettingsFileName);
+    // A player who has reached this level, with some cash saved.
+    SeedSave(dir, [level](SettingsStore& store) {
       store.SetInt("UnlockLevel", level);
       store.SetInt("TotalCash", 50);
-      store.Flush();
-    }
+    });
     auto j = PlayWithTheBot(dir, level, countdown);
     if (j.is_null()) return;
     EXPECT_EQ(j["settings"]["TotalCash"], 50 + 100 * level);
@@ -485,6 +492,8 @@ TEST(GameBinary, TheBotWinsEveryLevel) {
   std::vector<std::string> args, dirs;
   for (int level = 1; level <= 20; ++level) {
     dirs.push_back(TempDir("every" + std::to_string(level)));
+    // Level 1 as a new player's first game, with the tutorial; the others as a returning player's.
+    if (level > 1) SeedSave(dirs.back());
     args.push_back(BotRunArgs(dirs.back(), level));
   }
   std::vector<int> status = RunGames(args, dirs, 4);
@@ -519,6 +528,7 @@ TEST(GameBinary, TheBotDeliversTheTrailerLevels) {
            {14, 140}, {16, 140}, {17, 150}, {19, 170}}) {
     SCOPED_TRACE(level);
     std::string dir = TempDir("haul" + std::to_string(level));
+    SeedSave(dir);
     auto j = PlayWithTheBot(dir, level, countdown);
     if (j.is_null()) return;
     std::string steps = j["bot"].dump();
