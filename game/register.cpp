@@ -49,6 +49,7 @@
 #include "game/vehicles/engine_sound.h"
 #include "game/vehicles/fuel_gauge.h"
 #include "game/vehicles/fuel_system.h"
+#include "game/vehicles/harvester_controller.h"
 #include "game/vehicles/skid_creator.h"
 #include "game/vehicles/tractor_controller.h"
 #include "game/vehicles/vehicle_controller.h"
@@ -61,6 +62,7 @@
 #include "game/world/arrows.h"
 #include "game/world/environment.h"
 #include "game/world/farm_art.h"
+#include "game/world/harvester_art.h"
 #include "game/world/hud_art.h"
 #include "game/world/minimap.h"
 #include "game/world/minimap_art.h"
@@ -86,6 +88,7 @@ void RegisterAll() {
     RegisterAudioTypes();
     // The game's art and sounds, reached by name from content.
     FarmArt::Register();
+    HarvesterArt::Register();
     SoundBank::Register();
     HudArt::Register();
     MiniMapArt::Register();
@@ -114,6 +117,7 @@ void RegisterAll() {
     RegisterEngineSoundTypes();
     RegisterVehicleControllerTypes();
     RegisterTractorControllerTypes();
+    RegisterHarvesterControllerTypes();
     RegisterFuelGaugeTypes();
     RegisterVehicleRecoveryTypes();
     RegisterDriverControllerTypes();

@@ -8,9 +8,11 @@
 
 #include "engine/core/object.h"
 #include "game/controls/delegates.h"
+#include "game/controls/products.h"
 
 namespace furrow {
 
+class Transform;
 class WheelCollider;
 
 // A control that feeds a named axis of the axis store.
@@ -101,6 +103,48 @@ class IMachineActions {
   virtual boolReturnDelatage& TaskCheckDelegate() = 0;
 };
 
+// A field tile that a combine's header can reap.
+class ICropTile {
+ public:
+  virtual ~ICropTile() = default;
+  virtual bool IsRipe() const = 0;
+  // Reaps the tile; true when this tile completed its field's harvest.
+  virtual bool Harvesting() = 0;
+  virtual ProductNames Crop() const = 0;
+};
+
+// A field that tells whether anything on it is ripe for the combine.
+class ICropField {
+ public:
+  virtual ~ICropField() = default;
+  virtual bool Checkingforhorvestor() const = 0;
+};
+
+// A trailer that carries loose grain (the grain trolley): the combine pours into it, the silo
+// intake and the markets take from it. It carries one product at a time.
+class IGrainCarrier {
+ public:
+  virtual ~IGrainCarrier() = default;
+  virtual float GrainAmount() const = 0;
+  virtual float GrainRoom() const = 0;
+  virtual ProductNames GrainProduct() const = 0;
+  // Takes up to `amount` of `product` and returns what it took: nothing while it carries
+  // another product, never more than its room.
+  virtual float LoadGrain(ProductNames product, float amount) = 0;
+  // Gives up to `amount` and returns what it gave.
+  virtual float UnloadGrain(float amount) = 0;
+};
+
+// A vehicle's autopilot that works a field on its own (the harvester offers it in its
+// autopilot slot when it enters a field ready for harvest).
+class IAutopilot {
+ public:
+  virtual ~IAutopilot() = default;
+  // The field area the route covers.
+  virtual void SetFieldArea(Transform* area) = 0;
+  virtual void StartAI() = 0;
+};
+
 // A trailer that carries a load: the level prepares its load and counts the pieces it loses.
 class ILoadCarrier {
  public:
@@ -126,6 +170,8 @@ class ILevelControls {
   // The level's slot for a back action (a panel open over the driving screen closes on the
   // back key); null when the level keeps none.
   virtual CommonDelgate* BackAction() { return nullptr; }
+  // Tells the player something on the level's notice panel.
+  virtual void ShowNotice(const std::string& message) { (void)message; }
 
   // The running level; null when none runs.
   static ILevelControls* Current() { return s_find ? s_find() : nullptr; }

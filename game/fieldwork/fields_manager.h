@@ -48,7 +48,7 @@ class FieldsManager : public Behaviour, public IFieldCoverage {
   void RepaintField(const Color& c);
 };
 
-class CreateField : public Behaviour {
+class CreateField : public Behaviour, public ICropField {
  public:
   Ref<GameObject> mainTile;
   std::vector<Ref<GameObject>> allTiles;
@@ -60,7 +60,7 @@ class CreateField : public Behaviour {
   // Lays row x column copies of `mainTile` centred on the field when no tiles are listed.
   void Awake() override;
   void LayTiles();
-  bool Checkingforhorvestor() const;
+  bool Checkingforhorvestor() const override;
 };
 
 class MeshSaved {

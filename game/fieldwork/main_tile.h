@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/controls/interfaces.h"
 #include "game/flow/notification.h"
 
 namespace furrow {
 
 class FieldsManager;
 
-class MainTile : public Behaviour {
+class MainTile : public Behaviour, public ICropTile {
  public:
   enum class PlantsName { Wheat = 1, Rice = 2, Corn = 3 };
 
@@ -51,7 +52,9 @@ class MainTile : public Behaviour {
   bool Ploughing();
   void Seeding(PlantsName i);
   bool Sprayinging();
-  bool Harvesting();
+  bool Harvesting() override;
+  bool IsRipe() const override { return isRiped; }
+  furrow::ProductNames Crop() const override { return ProductNames; }
   void FullGrowed();
   void FullRipped();
   void Harvested();

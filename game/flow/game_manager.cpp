@@ -22,6 +22,7 @@
 #include "game/platform/chronel_handler.h"
 #include "game/platform/promova_controller.h"
 #include "game/vehicles/fuel_system.h"
+#include "game/vehicles/harvester_controller.h"
 #include "game/world/arrows.h"
 #include "game/world/vehicle_camera.h"
 
@@ -168,6 +169,13 @@ void GameManager::StartLevel() {
   // An empty tank stops the tractor; the player is told how to get going again.
   if (auto* tank = vehicle->GetComponent<FuelSystem>())
     tank->onFuelEnded += [] { Notification::Note("Out of fuel! Press FUEL to fill the tank and drive on."); };
+  // A combine that empties its tank into the trolley its checkpoint brought passes that checkpoint.
+  if (auto* combine = vehicle->GetComponent<HarvesterController>()) {
+    Ref<GameManager> self(this);
+    combine->onUnloaded = [self](GameObject* trolley) {
+      if (GameManager* g = self.Get()) g->OnHarvestUnloaded(trolley);
+    };
+  }
   if (Transform* start = leveldata.startPostion.Get())
     Notification::SetTransformValues(vehicle->transform(), Notification::GetTransformValues(start));
 
@@ -681,6 +689,17 @@ void GameManager::OnClickHorn() {
   if (IMachineActions* a = actions(); a && !a->HornDelegate().empty()) a->HornDelegate()();
   else if (!hornDelegate.empty()) hornDelegate();
 }
+
+void GameManager::OnHarvestUnloaded(GameObject* trolley) {
+  int active = incr - 1;
+  const auto& points = *leveldata.CheckPoints;
+  if (active < 0 || active >= static_cast<int>(points.size()) || !trolley || isLevelComplete) return;
+  const CheckPoint& cp = points[static_cast<size_t>(active)];
+  if (cp.isPick || cp.isfinishPointActive || cp.VehicleID == 0 || extraVehile.Get() != trolley) return;
+  NextCheckPoint();
+}
+
+void GameManager::ShowNotice(const std::string& message) { Notification::Note(message); }
 
 void GameManager::OnClickFuel() {
   PlayClick();

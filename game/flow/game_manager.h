@@ -165,6 +165,9 @@ class GameManager : public Behaviour, public ILevelControls {
   void FinishPointTriggerStay(Collider* col);
   void FinishPointTriggerExit(Collider* col);
   void FinishPointWorkCall();
+  // The combine has emptied its tank into `trolley`: passes a checkpoint (without a marker)
+  // that brought that trolley.
+  void OnHarvestUnloaded(GameObject* trolley);
 
   // --- HUD buttons
   void OnClickHorn() override;    // the vehicle's horn slot
@@ -172,6 +175,7 @@ class GameManager : public Behaviour, public ILevelControls {
   void OnClickCamera() override;  // the chase camera's next view
   bool IsPlaying() const override { return isGamePlay; }
   CommonDelgate* BackAction() override { return &BackDelegate; }
+  void ShowNotice(const std::string& message) override;
   void OnClickSeed();  // the mounted seeder's next crop
   // Writes the mounted seeder's crop on the seed button (the seeder calls it).
   void ShowSeedChoice(const std::string& crop);

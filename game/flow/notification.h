@@ -7,6 +7,7 @@
 
 #include "engine/core/delegate.h"
 #include "engine/core/engine.h"
+#include "game/controls/products.h"
 
 namespace furrow {
 
@@ -20,8 +21,6 @@ struct TransfromObj {
   Vector3 rotation;
 };
 
-// The product list, in stored order.
-enum class ProductNames { Wheat = 0, Corn = 1, Rice = 2, Milk = 3, Meat = 4, Null = 5 };
 
 using ColliderCallback = std::function<void(Collider*)>;
 

@@ -1,6 +1,7 @@
 #include "game/hauling/carriers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -245,6 +246,47 @@ std::vector<Ref<GameObject>> Trolly::MaterialProperty::Get() const {
 
 void Trolly::JointStart() {
   Invoke([this] { ActiveCollider(); }, 2.0f);
+  ChangingTrollyAmount();
+}
+
+float Trolly::GrainRoom() const { return std::max(0.0f, grainCapacity - grainAmount); }
+
+float Trolly::GetTrollyAmountInDisplayValue() const {
+  return grainCapacity > 0 ? Mathf::Clamp01(grainAmount / grainCapacity) : 0.0f;
+}
+
+float Trolly::LoadGrain(ProductNames product, float amount) {
+  if (!std::isfinite(amount) || amount <= 0 || product == ProductNames::Null) return 0;
+  if (grainAmount > 0 && grainProduct != product) return 0;
+  float taken = std::min(amount, GrainRoom());
+  if (taken <= 0) return 0;
+  grainAmount += taken;
+  grainProduct = product;
+  ChangingTrollyAmount();
+  return taken;
+}
+
+float Trolly::UnloadGrain(float amount) {
+  if (!std::isfinite(amount) || amount <= 0) return 0;
+  float given = std::min(amount, grainAmount);
+  grainAmount -= given;
+  if (grainAmount <= 1e-4f) {
+    grainAmount = 0;
+    grainProduct = ProductNames::Null;
+  }
+  ChangingTrollyAmount();
+  return given;
+}
+
+void Trolly::ChangingTrollyAmount() {
+  if (trollyMaterials.empty()) return;
+  Transform* heap = trollyMaterials[0].parentTransforom.Get();
+  if (!heap) return;
+  float fill = GetTrollyAmountInDisplayValue();
+  Vector3 s = heap->localScale();
+  s.y = std::max(fill, 0.001f);
+  heap->set_localScale(s);
+  heap->gameObject()->SetActive(fill > 0);
 }
 
 Trolly* Trolly::Of(Collider* col) {
@@ -321,6 +363,11 @@ void RegisterCarrierTypes() {
     f.template Base<IJointAble>();
     f.Field("trollyMaterials", &Trolly::trollyMaterials);
     f.Field("Materials", &Trolly::Materials);
+    f.Field("grainCapacity", &Trolly::grainCapacity);
+    f.Range(0, 1e6);
+    f.Field("grainAmount", &Trolly::grainAmount);
+    f.Range(0, 1e6);
+    f.Field("grainProduct", &Trolly::grainProduct);
   });
   Reflect::Component<MatTrigger>("MatTrigger", [](auto& f) {
     f.Field("lossEvent", &MatTrigger::lossEvent);

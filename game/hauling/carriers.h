@@ -90,7 +90,10 @@ class vx_Kipper : public IJointAble, public ILoadCarrier {
   Routine Filling();
 };
 
-class Trolly : public IJointAble {
+// The grain trolley carries loose grain of one product: the combine pours into it, the silo
+// intake and the markets take it out. Its first material is the heap, whose height shows the
+// fill.
+class Trolly : public IJointAble, public IGrainCarrier {
  public:
   struct MaterialProperty {
     static constexpr bool kIsRecord = true;
@@ -100,6 +103,9 @@ class Trolly : public IJointAble {
   };
   std::vector<MaterialProperty> trollyMaterials;
   std::vector<Ref<GameObject>> Materials;
+  float grainCapacity = 1000;
+  float grainAmount = 0;
+  ProductNames grainProduct = ProductNames::Null;  // Null while empty
 
   // A passive body on its joint: no stall nudge, no wheel torque.
   void JointStart() override;
@@ -107,12 +113,20 @@ class Trolly : public IJointAble {
 
   void AddingMaterial() {}
   void RemovingMaterial() {}
-  void ChangingTrollyAmount() {}
+  // Shows the heap at the current fill.
+  void ChangingTrollyAmount();
   void BoxMaterialShow(int) {}
   void Removing() {}
   void showStorage() {}
-  float GetTrollyAmountInValue() const { return 0; }
-  float GetTrollyAmountInDisplayValue() const { return 0; }
+  float GetTrollyAmountInValue() const { return grainAmount; }
+  // The fill shown, 0 .. 1.
+  float GetTrollyAmountInDisplayValue() const;
+
+  float GrainAmount() const override { return grainAmount; }
+  float GrainRoom() const override;
+  ProductNames GrainProduct() const override { return grainProduct; }
+  float LoadGrain(ProductNames product, float amount) override;
+  float UnloadGrain(float amount) override;
 
   // The trolley whose "Trailler" collider this is, if any.
   static Trolly* Of(Collider* col);

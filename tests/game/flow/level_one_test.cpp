@@ -184,12 +184,12 @@ TEST_F(LevelOne, ThePondFailsTheLevelOnlyInItsWater) {
   }
 }
 
-// Until trailers, loading and the harvester arrive, a level whose checkpoints bring no
-// machine asks only for driving, and its text says so.
+// A level whose checkpoints bring no machine, played in the tractor, asks only for driving,
+// and its text says so (a combine level brings its machine as the player's vehicle).
 TEST_F(LevelOne, TaskTextsAskOnlyForWhatTheLevelHas) {
   for (const LevelProperty& lp : gm->levelProperties) {
     SCOPED_TRACE(lp.LevelDiscription);
-    bool bringsAMachine = false;
+    bool bringsAMachine = lp.Player != 0;
     for (const CheckPoint& cp : *lp.CheckPoints) bringsAMachine = bringsAMachine || cp.VehicleID != 0;
     if (bringsAMachine) continue;
     for (const char* promise : {"trailer", "load", "harvest", "Bring it in"})
@@ -227,13 +227,16 @@ TEST_F(LevelOne, FullSpeedIntoTheShedOrAFenceLeavesTheTractorOnItsWheels) {
   InputController::SetValue("Vertical", 0);
 }
 
-// A drive-to-the-marker level without a trailer (level 11: the west field) is won by parking
-// the tractor in its marker.
+// A drive-to-the-marker level without a trailer is won by parking the player's vehicle in
+// its marker. Every level of the table now brings work, so level 11's checkpoint is made one
+// with its marker shown.
 TEST(LevelEleven, ParkingTheTractorInTheMarkerWinsTheLevel) {
   Engine engine;
   test::GameplayScene scene(11);
   GameManager* gm = scene.gm();
   ASSERT_NE(gm, nullptr);
+  (*gm->leveldata.CheckPoints)[0].isfinishPointActive = true;
+  gm->finishPoint->SetActive(true);
   gm->OnClickOK();
   GameObject* tractor = gm->PlayerObject();
   ASSERT_NE(tractor, nullptr);
