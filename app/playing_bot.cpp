@@ -14,6 +14,7 @@
 #include "game/fieldwork/implements.h"
 #include "game/fieldwork/main_tile.h"
 #include "game/flow/game_manager.h"
+#include "game/vehicles/harvester_controller.h"
 
 namespace furrow {
 
@@ -104,6 +105,7 @@ std::vector<int> LaneOrder(int n, int first) {
 
 // Whether a tile still needs the work the hitched tool does.
 bool NeedsWork(const MainTile* t, GameObject* implement) {
+  if (implement->GetComponent<HarvesterController>()) return t->isRiped;
   if (implement->GetComponent<vx_Seeder>()) return !t->isSeeded && !t->isGrow && !t->isRiped;
   if (implement->GetComponent<vx_SprayMachine>()) return !t->isSpray;
   return !t->isPlough;
@@ -241,7 +243,7 @@ void PlayingBot::PlanDelivery(const Vector3& from, const Vector3& goal) {
 
 void PlayingBot::PlanWork(GameManager* gm, Transform* vehicle) {
   auto* fm = dynamic_cast<FieldsManager*>(gm->fieldManager.Get());
-  GameObject* implement = gm->extraVehile.Get();
+  GameObject* implement = IsHarvest(gm) ? gm->PlayerObject() : gm->extraVehile.Get();  // a combine's own header
   m_path.clear();
   m_pathIndex = 0;
   if (!fm || fm->ActiveFields.empty() || !fm->ActiveFields[0] || !implement) return;
@@ -302,7 +304,7 @@ void PlayingBot::PlanWork(GameManager* gm, Transform* vehicle) {
 
 bool PlayingBot::PlanSweep(GameManager* gm, Transform* vehicle) {
   auto* fm = dynamic_cast<FieldsManager*>(gm->fieldManager.Get());
-  GameObject* implement = gm->extraVehile.Get();
+  GameObject* implement = IsHarvest(gm) ? gm->PlayerObject() : gm->extraVehile.Get();
   if (!fm || fm->ActiveFields.empty() || !fm->ActiveFields[0] || !implement) return false;
   auto* field = fm->ActiveFields[0]->gameObject()->GetComponent<CreateField>();
   if (!field) return false;
@@ -373,6 +375,11 @@ void PlayingBot::Frame(long long frame) {
       if (!gm->isGamePlay || !vehicle) return;
       const auto& cps = *gm->leveldata.CheckPoints;
       bool pick = !cps.empty() && cps[0].isPick && gm->extraVehile;
+      if (IsHarvest(gm)) {
+        m_phase = Phase::Harvest;
+        Step("harvest the field with the combine");
+        return;
+      }
       m_phase = pick ? Phase::Hitch : Phase::Marker;
       Step(pick ? "reverse onto the implement" : "drive to the marker");
       return;
@@ -470,12 +477,16 @@ void PlayingBot::Frame(long long frame) {
         if (m_holding || !Follow(vehicle, speed, left < 12 ? 2.0f : 3.5f)) Pad(0, 0, 1);
       }
       break;
+    case Phase::Harvest:
+      Harvest(gm, vehicle, speed, frame);
+      break;
     case Phase::Done:
       break;
   }
 
   // Stuck against something: back off a little, then carry on.
-  if (vehicle && (m_phase == Phase::Travel || m_phase == Phase::Work || m_phase == Phase::Sweep || m_phase == Phase::Deliver)) {
+  if (vehicle && (m_phase == Phase::Travel || m_phase == Phase::Work || m_phase == Phase::Sweep || m_phase == Phase::Deliver ||
+                  (m_phase == Phase::Harvest && m_harvest != HarvestStep::Pour))) {
     double now = Time::timeAsDouble();
     if (std::fabs(speed) > 0.4f || m_holding) m_stuckSince = -1;
     else if (m_stuckSince < 0) m_stuckSince = now;

@@ -31,7 +31,8 @@ class PlayingBot {
   nlohmann::ordered_json Report() const { return m_steps; }
 
  private:
-  enum class Phase { Briefing, Hitch, Switch, Travel, Work, Sweep, Marker, Deliver, Done };
+  enum class Phase { Briefing, Hitch, Switch, Travel, Work, Sweep, Marker, Deliver, Harvest, Done };
+  enum class HarvestStep { Start, Travel, Reap, Unload, Pour };
 
   void Step(const std::string& what);
   void Tap(Button* b, long long frame);
@@ -45,8 +46,13 @@ class PlayingBot {
   bool PlanSweep(GameManager* gm, Transform* vehicle);
   void PlanTravel(const Vector3& from, const Vector3& fieldEntry);
   void PlanDelivery(const Vector3& from, const Vector3& goal);
+  // The combine's harvest (playing_bot_harvest.cpp): whether the player drives a combine, and
+  // one frame of its play.
+  static bool IsHarvest(GameManager* gm);
+  void Harvest(GameManager* gm, Transform* vehicle, float speed, long long frame);
 
   Phase m_phase = Phase::Briefing;
+  HarvestStep m_harvest = HarvestStep::Start;
   nlohmann::ordered_json m_steps = nlohmann::ordered_json::array();
   long long m_tapRelease = -1;
   Vector2 m_tapAt;

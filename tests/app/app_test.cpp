@@ -519,6 +519,27 @@ TEST(GameBinary, TheBotWinsEveryLevel) {
   EXPECT_GE(loading, 1) << "a level fills its trailer at a loading station";
 }
 
+// The playing bot drives the combine of a harvest level to the ripe field, lowers the header
+// and reaps every tile inside the countdown; where the level brings a grain trolley, it pulls
+// up beside it and the emptied tank passes the last checkpoint.
+TEST(GameBinary, TheBotHarvestsTheCombineLevels) {
+  struct Case {
+    int level;
+    double countdown;
+    bool unloads;
+  } cases[] = {{11, 300, false}, {20, 330, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    std::string dir = TempDir("harvest" + std::to_string(c.level));
+    auto j = PlayWithTheBot(dir, c.level, c.countdown);
+    if (j.is_null()) return;
+    std::string steps = j["bot"].dump();
+    EXPECT_NE(steps.find("tap WORK: the header comes down"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("unload") != std::string::npos, c.unloads) << steps;
+    EXPECT_EQ(j["checkpoint"], j["checkpoints"]);
+  }
+}
+
 // The playing bot hitches the loaded trailer of a delivery level and tows it into the drop
 // station's marker inside the countdown, losing no more of the load than the level allows.
 TEST(GameBinary, TheBotDeliversTheTrailerLevels) {

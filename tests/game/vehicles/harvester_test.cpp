@@ -307,3 +307,28 @@ TEST(GrainTrolley, CarriesOneProductWithinItsCapacityAndShowsItsHeap) {
   EXPECT_FALSE(heap->activeSelf());
   EXPECT_FLOAT_EQ(t->LoadGrain(ProductNames::Corn, std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
+
+// Emptying the tank passes only a checkpoint without a marker that brought the very trolley
+// the grain went into; in the middle of a field it changes nothing.
+TEST_F(FlowTest, UnloadingIntoTheCheckpointsTrolleyPassesIt) {
+  auto* trolleyTemplate = new GameObject("Trolley", engine.templateScene());
+  Build({{300, 2}});
+  gm->vehciles.emplace_back(trolleyTemplate);
+  auto& points = *gm->levelProperties[0].CheckPoints;
+  points[0].isfinishPointActive = false;  // the field
+  points[1].isfinishPointActive = false;  // the trolley
+  points[1].VehicleID = 1;
+  Run(0.1f);
+  gm->OnClickOK();
+  auto* elsewhere = new GameObject("SomeTrolley");
+  gm->OnHarvestUnloaded(elsewhere);
+  EXPECT_EQ(gm->CheckpointsReached(), 0) << "the field checkpoint is passed by the field only";
+  gm->NextCheckPoint();  // the field is done: the trolley arrives
+  ASSERT_NE(gm->extraVehile.Get(), nullptr);
+  gm->OnHarvestUnloaded(elsewhere);
+  gm->OnHarvestUnloaded(nullptr);
+  EXPECT_EQ(gm->CheckpointsReached(), 1);
+  EXPECT_FALSE(gm->isLevelComplete);
+  gm->OnHarvestUnloaded(gm->extraVehile.Get());
+  EXPECT_TRUE(gm->isLevelComplete);
+}
