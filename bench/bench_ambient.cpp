@@ -9,7 +9,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/scene_loader.h"
 #include "game/register.h"
@@ -25,12 +24,9 @@ struct Rig {
     RegisterAll();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
     Content::LoadProjectSettings();
-    auto* ground = new GameObject("Ground");
-    auto plane = std::make_shared<PhysicsMesh>();
-    const float L = 500;
-    plane->positions = {{-L, 0, -L}, {-L, 0, L}, {L, 0, L}, {L, 0, -L}};
-    plane->indices = {0, 1, 2, 0, 2, 3};
-    ground->AddComponent<MeshCollider>()->set_sharedMesh(plane);
+    auto* ground = (new GameObject("Ground"))->AddComponent<BoxCollider>();  // as the farm's
+    ground->set_size({1000, 10, 1000});
+    ground->set_center({0, -5, 0});
     if (movers) AddMovers();
     for (int i = 0; i < 300; ++i) engine.Frame(0.02f);  // cows walking, the train under way
   }

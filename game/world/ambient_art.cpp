@@ -441,6 +441,25 @@ std::shared_ptr<Mesh> BarnSnow() {
   return m;
 }
 
+// Snow on the station: its roof and the platform canopy (placed like the station building).
+std::shared_ptr<Mesh> StationSnow() {
+  MeshBuilder b;
+  const Color snow{0.95f, 0.96f, 0.99f};
+  for (float side : {-1.0f, 1.0f}) {
+    Quaternion r = Quaternion::Euler(side * 28, 0, 0);
+    b.Add(MeshGen::Box({10.9f, 0.1f, 4.2f}), Vector3{0, 4.65f, side * 1.55f} + r * Vector3{0, 0.13f, 0}, r, snow);
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    Quaternion r = Quaternion::Euler(0, 0, -side * 40);
+    b.Add(MeshGen::Box({2.4f, 0.1f, 6.3f}), Vector3{side * 5.0f, 4.55f, 0} + r * Vector3{0, 0.13f, 0}, r, snow);
+  }
+  Quaternion canopy = Quaternion::Euler(-6, 0, 0);
+  b.Add(MeshGen::Box({22.1f, 0.1f, 3.45f}), Vector3{14, 4.15f, 5.8f} + canopy * Vector3{0, 0.12f, 0}, canopy, snow);
+  auto m = b.Build();
+  m->name = "StationSnow";
+  return m;
+}
+
 // A low snow drift, about 3 m long along X.
 std::shared_ptr<Mesh> SnowDrift() {
   MeshBuilder b;
@@ -536,6 +555,7 @@ void Register() {
   RenderAssets::AddMesh("Flowers", Flowers(5));
   RenderAssets::AddMesh("Snowman", Snowman());
   RenderAssets::AddMesh("BarnSnow", BarnSnow());
+  RenderAssets::AddMesh("StationSnow", StationSnow());
   RenderAssets::AddMesh("SnowDrift", SnowDrift());
   RenderAssets::AddMesh("PineSnow", PineSnow());
   RenderAssets::AddMesh("TreeSnow", TreeSnow());

@@ -4,16 +4,14 @@
 // +Z is each piece's front, Y up, the origin on the ground at its centre unless said.
 #pragma once
 
-#include <memory>
-
-#include "engine/render/mesh.h"
-#include "engine/render/texture.h"
-
 namespace furrow {
 
 namespace AmbientArt {
-// Registers the meshes and the procedural textures "snow" and "snowRoad" by name, so content
-// can use them. Registering twice changes nothing.
+// Registers the meshes by name ("RailTrack", "Locomotive", "Coach", "StationHouse", "Platform",
+// "TunnelPortal", "CowBody", "CowHead", "CowLeg", "CowTail", "WindmillTower", "WindmillHead",
+// "WindmillRotor", "FlagPole", "Flag", "Duck", "Flowers", "Snowman", "BarnSnow",
+// "StationSnow", "SnowDrift", "PineSnow", "TreeSnow") and the procedural textures "snow" and
+// "snowRoad" ("size", "seed"), so content can use them. Registering twice changes nothing.
 void Register();
 }  // namespace AmbientArt
 

@@ -125,6 +125,25 @@ TEST_F(Landscape, UnknownStoredLandscapeReadsAsGreen) {
   ExpectLook(EName::Forest);
 }
 
+TEST_F(Landscape, PiecesOfOneLookShowOnlyInIt) {
+  env->EnvirementName = EName::Forest;
+  Start();
+  GameObject* cap = new GameObject("SnowOnATree");
+  cap->SetActive(false);
+  cap->AddComponent<LandscapeOnly>()->look = EName::Snow;
+  cap->SetActive(true);  // created while the farm is green
+  EXPECT_FALSE(cap->activeSelf());
+  env->EnvirementName = EName::Snow;
+  engine.Frame(0.02f);
+  EXPECT_TRUE(cap->activeSelf());
+  env->EnvirementName = EName::Forest;
+  engine.Frame(0.02f);
+  EXPECT_FALSE(cap->activeSelf());
+  Object::DestroyImmediate(cap);
+  env->EnvirementName = EName::Snow;
+  engine.Frame(0.02f);  // a destroyed piece is forgotten
+}
+
 // ---------------------------------------------------------------- texts
 
 class TextAnimations : public ::testing::Test {
