@@ -45,6 +45,7 @@
 #include "game/platform/privacy_policy.h"
 #include "game/platform/promova_controller.h"
 #include "game/platform/sound_bank.h"
+#include "game/vehicles/driver_art.h"
 #include "game/vehicles/driver_controller.h"
 #include "game/vehicles/engine_sound.h"
 #include "game/vehicles/fuel_gauge.h"
@@ -89,6 +90,7 @@ void RegisterAll() {
     // The game's art and sounds, reached by name from content.
     FarmArt::Register();
     HarvesterArt::Register();
+    DriverArt::Register();
     SoundBank::Register();
     HudArt::Register();
     MiniMapArt::Register();

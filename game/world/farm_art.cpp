@@ -76,7 +76,11 @@ std::shared_ptr<Mesh> Tractor(const Color& body, bool withWheels, unsigned parts
   // Cab: pillars, glass, roof.
   for (float x : {-0.66f, 0.66f})
     for (float z : {-1.36f, -0.14f}) trim(MeshGen::Box({0.08f, 1.05f, 0.08f}), {x, 2.35f, z}, dark);
-  trim(MeshGen::Box({1.28f, 0.95f, 1.18f}), {0, 2.33f, -0.75f}, glass);
+  if (parts & kTractorGlass) {
+    const bool alone = !(parts & kTractorTrim);
+    b.Add(MeshGen::Box({1.28f, 0.95f, 1.18f}), {0, 2.33f, -0.75f}, {},
+          alone ? Color{0.55f, 0.72f, 0.82f, 0.28f} : glass);
+  }
   paint(kTractorRoof, MeshGen::Box({1.5f, 0.14f, 1.5f}), {0, 2.92f, -0.75f}, 1.0f);
   paint(kTractorPaint, MeshGen::Box({1.56f, 0.06f, 1.56f}), {0, 2.83f, -0.75f}, 1.0f);
   trim(MeshGen::Box({0.14f, 0.1f, 0.1f}), {0.55f, 3.02f, -0.12f}, {1.0f, 0.55f, 0.1f});  // beacon
@@ -306,7 +310,8 @@ void Register() {
   RenderAssets::AddMesh("TractorBody", Tractor({0.78f, 0.1f, 0.08f}, false));
   // The parts the store repaints, and the rest of the body without them.
   RenderAssets::AddMesh("TractorTrim", Tractor({0.78f, 0.1f, 0.08f}, false, kTractorTrim));
-  RenderAssets::AddMesh("TractorTrimWheels", Tractor({0.78f, 0.1f, 0.08f}, true, kTractorTrim));
+  RenderAssets::AddMesh("TractorTrimWheels", Tractor({0.78f, 0.1f, 0.08f}, true, kTractorTrim | kTractorGlass));
+  RenderAssets::AddMesh("TractorGlass", Tractor({1, 1, 1}, false, kTractorGlass));
   RenderAssets::AddMesh("TractorPaint", Tractor({1, 1, 1}, false, kTractorPaint));
   RenderAssets::AddMesh("TractorRoof", Tractor({1, 1, 1}, false, kTractorRoof));
   RenderAssets::AddMesh("Wheel", Wheel(0.78f, 0.52f));

@@ -12,8 +12,9 @@
 namespace furrow {
 
 namespace FarmArt {
-// The parts of the tractor's body: the store repaints the paint and the roof.
-enum TractorParts : unsigned { kTractorTrim = 1, kTractorPaint = 2, kTractorRoof = 4, kTractorAll = 7 };
+// The parts of the tractor's body: the store repaints the paint and the roof; the cab's glass
+// alone is tinted and a little transparent in its vertex alpha (for a see-through material).
+enum TractorParts : unsigned { kTractorTrim = 1, kTractorPaint = 2, kTractorRoof = 4, kTractorGlass = 8, kTractorAll = 15 };
 // A red tractor with big rear wheels, a cab and yellow rims (about 3.6 m long).
 // With `withWheels` false the four wheels are left out (a vehicle turns its own wheels).
 // `parts` picks what is built; paint or roof without the trim come out white.
@@ -44,7 +45,7 @@ std::shared_ptr<Material> RoofMaterial();     // shingles
 // A crop plant: stalks with ears, white-ish green so a tint sets its colour.
 std::shared_ptr<Texture2D> CropPlant(int width = 64, int height = 128, uint32_t seed = 7);
 
-// Registers the meshes and materials above by name ("Tractor", "TractorBody", "Barn",
+// Registers the meshes and materials above by name ("Tractor", "TractorBody", "TractorGlass", "Barn",
 // "BarnRoof", "Tree", "Pine", "Fence", "HayBale", "Silo", "Wheel"; materials "Painted",
 // "Matte", "Planks", "Roof") and the procedural texture "cropPlant" ("width", "height",
 // "seed"), so content can use them. Registering twice changes nothing.

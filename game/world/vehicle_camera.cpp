@@ -43,10 +43,12 @@ void vx_VehicleCamera::ChangeCameraView() {
   rotationDamping = view.rotationDamping;
   heightDamping = view.heightDamping;
   if (GameObject* p = pivot.Get()) p->transform()->set_localEulerAngles(view.pivotRotation);
+  const float turn = Mathf::IsFinite(view.yaw) ? view.yaw : 0.0f;
 
-  // Snap to the new view without damping, keeping the rig's heading.
+  // Snap to the new view without damping, keeping the rig's heading (turned by the view's yaw).
   Transform* rig = transform();
-  float yaw = rig->eulerAngles().y;
+  float yaw = rig->eulerAngles().y + turn - m_viewYaw;
+  m_viewYaw = turn;
   Vector3 pos = Behind(t->position(), yaw, distance);
   pos.y = t->position().y + height;
   rig->set_position(pos);
@@ -117,7 +119,7 @@ void vx_VehicleCamera::SmoothCamera(float dt) {
   else if (Rotation == 180 && v > 1.0f) Rotation = 0;
 
   Transform* rig = transform();
-  float wantedYaw = t->eulerAngles().y + Rotation;
+  float wantedYaw = t->eulerAngles().y + Rotation + m_viewYaw;
   float wantedHeight = t->position().y + height;
   float yaw = Mathf::LerpAngle(rig->eulerAngles().y, wantedYaw, rotationDamping * dt);
   float y = Mathf::Lerp(rig->position().y, wantedHeight, heightDamping * dt);
@@ -155,6 +157,7 @@ void RegisterVehicleCameraTypes() {
     f.Field("heightDamping", &CamConfig::heightDamping);
     f.Field("pivotRotation", &CamConfig::pivotRotation);
     f.Field("isChild", &CamConfig::isChild);
+    f.Field("yaw", &CamConfig::yaw);
   });
   Reflect::Component<CameraViews>("CameraViews", [](auto& f) { f.Field("CamViews", &CameraViews::CamViews); });
   Reflect::Component<vx_VehicleCamera>("vx_VehicleCamera", [](auto& f) {

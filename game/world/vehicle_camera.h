@@ -23,6 +23,7 @@ struct CamConfig {
   float heightDamping = 0;    // height follow rate, per second
   Vector3 pivotRotation;      // local Euler angles of the rig's pivot in this view
   bool isChild = false;       // the rig rides as a child of the vehicle
+  float yaw = 0;              // degrees round the vehicle from straight behind (a view of the cab from the front)
 };
 
 // The views a drivable vehicle offers the camera.
@@ -83,6 +84,7 @@ class vx_VehicleCamera : public Behaviour {
   // Where the rig can stand on the line from the target to `wanted` with nothing between.
   Vector3 ClearOfObstacles(const Vector3& wanted) const;
   void FreeLookStep();
+  float m_viewYaw = 0;  // the current view's turn round the vehicle
 };
 
 // Registers CameraViews, CamConfig and vx_VehicleCamera (idempotent).

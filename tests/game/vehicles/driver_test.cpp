@@ -226,3 +226,47 @@ TEST_P(TractorTracksTest, TheTractorLeavesTracksOnAFieldOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, TractorTracksTest, testing::Values("Fields", "Road", "Grass"));
+
+namespace {
+class TractorDriverTest : public testing::Test {
+ protected:
+  Engine engine;
+  PhysicsWorld world;
+  static void SetUpTestSuite() {
+    RegisterAll();
+    Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
+  }
+  static Transform* Find(GameObject* root, const std::string& name) {
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
+      if (t->gameObject()->name == name) return t;
+    return nullptr;
+  }
+};
+}  // namespace
+
+TEST_F(TractorDriverTest, TheDriversHandsStayOnTheTurningWheelAndHisFeetOnThePedals) {
+  auto* ground = new GameObject("Ground");
+  ground->transform()->set_position({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->set_size({100, 1, 100});
+  GameObject* tractor = Instantiate(Templates::Get("Tractor"), {0, 0.05f, 0}, Quaternion::identity());
+  tractor->GetComponent<VehicleStandardInput>()->set_enabled(false);
+  auto* vehicle = tractor->GetComponent<IVehicleInput>();
+  struct Pair {
+    const char* limb;
+    const char* target;
+  } pairs[] = {{"handR", "gripR"}, {"handL", "gripL"}, {"footR", "pedalTargetR"}, {"footL", "pedalTargetL"}};
+  Vector3 gripAtRest;
+  for (float steer : {0.0f, -1.0f, 1.0f, 0.4f}) {
+    vehicle->set_steerInput(steer);
+    for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
+    for (const Pair& p : pairs) {
+      Transform* limb = Find(tractor, p.limb);
+      Transform* target = Find(tractor, p.target);
+      ASSERT_TRUE(limb && target) << p.limb;
+      EXPECT_LT(Vector3::Distance(limb->position(), target->position()), 0.01f) << p.limb << " at steer " << steer;
+    }
+    const Vector3 grip = tractor->transform()->InverseTransformPoint(Find(tractor, "gripR")->position());
+    if (steer == 0) gripAtRest = grip;
+    else EXPECT_GT(Vector3::Distance(grip, gripAtRest), 0.1f) << "the grip turns with the wheel, steer " << steer;
+  }
+}

@@ -191,3 +191,17 @@ TEST(CameraObstacles, AWallBehindTheCarPullsTheCameraInFrontOfIt) {
   for (int i = 0; i < 20; ++i) engine.Frame(0.02f);
   EXPECT_NEAR(rigObj->transform()->position().z, -10, 0.05f) << "back out without the wall";
 }
+
+TEST_F(CameraTest, AViewWithAYawLooksFromRoundTheSide) {
+  car->AddComponent<Rolling>();
+  CameraViews* views = AddViews({8, 8});
+  views->CamViews[1].yaw = 145;
+  rig->changeTarget(car->transform());  // starts at the second view
+  Frames(30);
+  EXPECT_NEAR(RelativeYaw(), 145, 1.0f) << "the rig stands 145 degrees round from behind, looking back at the car";
+  rig->ChangeCameraView();
+  Frames(30);
+  EXPECT_NEAR(RelativeYaw(), 0, 1.0f) << "the plain view is straight behind again";
+  rig->ChangeCameraView();
+  EXPECT_NEAR(RelativeYaw(), 145, 1.0f) << "the switch snaps round";
+}
