@@ -9,18 +9,12 @@
 #include <memory>
 
 #include "engine/core/engine.h"
-#include "engine/physics/physics.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/settings_store.h"
 #include "engine/platform/window.h"
-#include "engine/reflect/scene_loader.h"
 #include "engine/render/quality.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
-#include "game/flow/game_manager.h"
-#include "game/register.h"
 #include "game/world/minimap.h"
+#include "tests/game/gameplay_scene.h"
 
 namespace furrow {
 namespace {
@@ -32,10 +26,7 @@ struct Rig {
   Engine engine;
   Window window;
   std::unique_ptr<Renderer> renderer;
-  std::unique_ptr<EventSystem> events;
-  SettingsStore settings;
-  SettingsStore* previous = nullptr;
-  std::unique_ptr<PhysicsWorld> world;
+  std::unique_ptr<test::GameplayScene> scene;
 
   bool Open(QualityTier tier) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -49,31 +40,18 @@ struct Rig {
     renderer->Attach();
     renderer->SetQuality(QualityOf(tier));
     Canvas::SetScreenSize(kWidth, kHeight);
-    events = std::make_unique<EventSystem>();
-    EventSystem* ev = events.get();
-    renderer->SetUiCallback([ev]() -> const DrawList2D* { return &ev->BuildDrawList(); });
     return true;
   }
   // Level 1 with its briefing closed: the driving screen and its minimap show.
   bool LoadLevel() {
-    previous = InstallSettings(&settings);
-    settings.SetInt("CurrentLevel", 1);
-    RegisterAll();
-    Physics::queriesHitTriggers = false;
-    world = std::make_unique<PhysicsWorld>();
-    Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
-    Content::LoadProjectSettings();
-    Templates::Clear();
-    engine.ActivateSceneNow(BuildSceneFromFile("GamePlay"));
-    Frame();
-    GameManager* gm = GameManager::instance.Get();
+    scene = std::make_unique<test::GameplayScene>(1);
+    EventSystem* ev = &scene->events;
+    renderer->SetUiCallback([ev]() -> const DrawList2D* { return &ev->BuildDrawList(); });
+    GameManager* gm = scene->gm();
     if (!gm) return false;
     gm->OnClickOK();
     for (int i = 0; i < 30; ++i) Frame();
     return MiniMap::instance.Get() != nullptr;
-  }
-  ~Rig() {
-    if (previous) InstallSettings(previous);
   }
   // One frame, waiting for the GPU so the time is the whole frame's (nothing is presented).
   double Frame() {

@@ -380,7 +380,7 @@ void MiniMap::UpdateCoverage() {
     if (auto* text = overlay->GetComponentInChildren<Text>(true)) {
       // Whole percent, rounded down: 100% only once every tile is worked.
       int percent = static_cast<int>(std::floor(share * 100 + 1e-4f));
-      text->text = "FIELD " + std::to_string(i + 1) + "\n" + std::to_string(percent) + "%";
+      text->text = "FIELD " + std::to_string(i + 1) + "  " + std::to_string(percent) + "%";
     }
   }
 }

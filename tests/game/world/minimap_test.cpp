@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/ui/text.h"
+#include "game/controls/interfaces.h"
 #include "game/fieldwork/fields_manager.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
@@ -121,6 +122,13 @@ TEST_F(MiniMapTest, FarDestinationSitsOnTheTopEdgePointingUpAndThePlayerMarkerTu
 }  // namespace
 
 namespace {
+
+// Something that hangs on a hitch, hitched or not as the test says.
+class Hitch : public Behaviour, public IHitchable {
+ public:
+  bool on = false;
+  bool IsHitched() const override { return on; }
+};
 
 // A map on its own: the small map's holder with the map area (its picture, an icon template
 // and the two markers) and a full-screen panel whose first child's first child takes the area.
@@ -267,7 +275,7 @@ TEST_F(MapRig, ClosingKeepsFogOffAndASlowedTimeAsTheyWereBeforeOpening) {
   EXPECT_EQ(Time::timeScale(), 0.5f);
 }
 
-TEST_F(MapRig, IconsShowUnderTheMarkersAndOnlyForThingsOnTheSmallMapButAllOnTheFullOne) {
+TEST_F(MapRig, IconsShowUnderTheMarkersAndOnlyForThingsWaitingOnTheSmallMapButAllOnTheFullOne) {
   auto* nearGo = new GameObject("Cart");
   nearGo->transform()->set_position({40, 0, -20});  // 10 m east of the player
   auto* farGo = new GameObject("Barn");
@@ -283,6 +291,14 @@ TEST_F(MapRig, IconsShowUnderTheMarkersAndOnlyForThingsOnTheSmallMapButAllOnTheF
   EXPECT_NEAR(nearIcon->anchoredPosition.y, 0, 0.01f);
   EXPECT_TRUE(nearIcon->gameObject()->activeSelf());
   EXPECT_FALSE(farItem->ItemTranform->gameObject()->activeSelf());
+  // On a hitch the implement rides under the player's marker: its icon is left out.
+  Hitch* hitch = nearGo->AddComponent<Hitch>();
+  hitch->on = true;
+  Run(0.05f);
+  EXPECT_FALSE(nearIcon->gameObject()->activeSelf());
+  hitch->on = false;
+  Run(0.05f);
+  EXPECT_TRUE(nearIcon->gameObject()->activeSelf());
   map->ZoomCamera();
   Run(0.2f);
   EXPECT_TRUE(farItem->ItemTranform->gameObject()->activeSelf());
@@ -371,14 +387,14 @@ TEST_F(CoverageRig, FullMapLaysEachFieldsShareOverItsTilesAndFollowsTheCounts) {
   EXPECT_NEAR(r->anchoredPosition.y, -10 * k, 0.01f);
   EXPECT_NEAR(r->sizeDelta.x, 8 * k, 0.01f);  // four columns of 2 m
   EXPECT_NEAR(r->sizeDelta.y, 4 * k, 0.01f);  // two rows
-  EXPECT_EQ(overlays[0]->GetComponentInChildren<Text>()->text, "FIELD 1\n25%");
-  EXPECT_EQ(overlays[1]->GetComponentInChildren<Text>()->text, "FIELD 2\n0%");
+  EXPECT_EQ(overlays[0]->GetComponentInChildren<Text>()->text, "FIELD 1  25%");
+  EXPECT_EQ(overlays[1]->GetComponentInChildren<Text>()->text, "FIELD 2  0%");
   Color quarter = overlays[0]->GetComponent<Image>()->color, none = overlays[1]->GetComponent<Image>()->color;
   EXPECT_GT(quarter.g, none.g) << "more worked ground reads greener";
 
   fields->incrs2[1] = 19;  // 95% of field 2: floored, 100% only once every tile is worked
   Run(0.05f);
-  EXPECT_EQ(overlays[1]->GetComponentInChildren<Text>()->text, "FIELD 2\n95%");
+  EXPECT_EQ(overlays[1]->GetComponentInChildren<Text>()->text, "FIELD 2  95%");
   // Under the icons and markers, and only on the full map.
   EXPECT_LT(overlays[1]->transform()->GetSiblingIndex(), destination->transform()->GetSiblingIndex());
   map->ZoomOut();
@@ -422,11 +438,11 @@ class MapInGameplay : public ::testing::Test {
   }
 };
 
-TEST_F(MapInGameplay, TracksThePlayersTractorTheWaitingCultivatorAndTheStations) {
+TEST_F(MapInGameplay, TracksThePlayersTractorTheWaitingCultivatorTheStationsAndTheSilo) {
   GameObject* tractor = gm->PlayerObject();
   ASSERT_NE(tractor, nullptr);
   EXPECT_EQ(map->Target.Get(), tractor->transform());
-  int implements = 0, stations = 0, players = 0;
+  int implements = 0, stations = 0, silos = 0, players = 0;
   for (const Ref<MiniMapItem>& ref : map->AllItems) {
     MiniMapItem* item = ref.Get();
     ASSERT_NE(item, nullptr);
@@ -440,10 +456,12 @@ TEST_F(MapInGameplay, TracksThePlayersTractorTheWaitingCultivatorAndTheStations)
     EXPECT_EQ(item->ItemTranform->GetComponent<Image>()->sprite, map->icons[item->icon]->sprite);
     implements += item->icon == 1;
     stations += item->icon == 3;
+    silos += item->icon == 5;
   }
   EXPECT_EQ(players, 1);
   EXPECT_EQ(implements, 1) << "level 1's cultivator";
-  EXPECT_EQ(stations, 3) << "the three drop stations";
+  EXPECT_EQ(stations, 4) << "the three drop stations and the loading bay";
+  EXPECT_EQ(silos, 1);
   // The cultivator waits behind the tractor: its icon shows, at its place on the map.
   GameObject* cultivator = gm->extraVehile.Get();
   ASSERT_NE(cultivator, nullptr);
