@@ -200,10 +200,10 @@ void PlayingBot::PlanTravel(const Vector3& from, const Vector3& entry) {
   m_pathIndex = 0;
 }
 
-void PlayingBot::PlanDelivery(const Vector3& from, const Vector3& goal) {
+void PlayingBot::PlanDelivery(const Vector3& from, const Vector3& goal, bool loadingBay) {
   m_goal = Flat(goal);
   std::vector<Vector3> pts{Flat(from)};
-  if (goal.x > 6.0f) {
+  if (loadingBay) {
     // The loading bay east of the yard: turn off the farm road and drive straight through,
     // far enough that the trailer stops under the roof.
     pts.push_back({3.0f, 0, goal.z - 4.5f});
@@ -470,7 +470,11 @@ void PlayingBot::Frame(long long frame) {
         Vector3 goal = Flat(marker->transform()->position());
         Vector3 back = trailer ? Flat(trailer->transform()->position()) : Flat(vehicle->position());
         // The marker moved on (the trailer was filled): on to the next one.
-        if (m_path.empty() || Vector3::Distance(goal, m_goal) > 1.0f) PlanDelivery(vehicle->position(), goal);
+        if (m_path.empty() || Vector3::Distance(goal, m_goal) > 1.0f) {
+          const auto& cps = *gm->leveldata.CheckPoints;
+          size_t active = static_cast<size_t>(std::max(0, gm->incr - 1));
+          PlanDelivery(vehicle->position(), goal, active < cps.size() && cps[active].isLoad);
+        }
         float left = Vector3::Distance(goal, back);
         // Parked with the trailer in the marker: wait there (a loading bay takes its time).
         m_holding = left < 1.5f;

@@ -45,7 +45,8 @@ class PlayingBot {
   void PlanWork(GameManager* gm, Transform* vehicle);
   bool PlanSweep(GameManager* gm, Transform* vehicle);
   void PlanTravel(const Vector3& from, const Vector3& fieldEntry);
-  void PlanDelivery(const Vector3& from, const Vector3& goal);
+  // `loadingBay`: the marker stands on the loading bay east of the yard.
+  void PlanDelivery(const Vector3& from, const Vector3& goal, bool loadingBay);
   // The combine's harvest (playing_bot_harvest.cpp): whether the player drives a combine, and
   // one frame of its play.
   static bool IsHarvest(GameManager* gm);

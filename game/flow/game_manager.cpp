@@ -691,11 +691,9 @@ void GameManager::OnClickHorn() {
 }
 
 void GameManager::OnHarvestUnloaded(GameObject* trolley) {
-  int active = incr - 1;
-  const auto& points = *leveldata.CheckPoints;
-  if (active < 0 || active >= static_cast<int>(points.size()) || !trolley || isLevelComplete) return;
-  const CheckPoint& cp = points[static_cast<size_t>(active)];
-  if (cp.isPick || cp.isfinishPointActive || cp.VehicleID == 0 || extraVehile.Get() != trolley) return;
+  const CheckPoint* cp = ActiveCheckPoint();
+  if (!cp || !trolley || isLevelComplete) return;
+  if (cp->isPick || cp->isfinishPointActive || cp->VehicleID == 0 || extraVehile.Get() != trolley) return;
   NextCheckPoint();
 }
 
