@@ -89,6 +89,7 @@ GameObject::GameObject(const std::string& n, Scene* scene) {
 }
 
 GameObject::~GameObject() {
+  ++s_componentsRevision;
   // Components go first, newest first, the transform last.
   while (m_components.size() > 1) m_components.pop_back();
   m_components.clear();
@@ -98,6 +99,7 @@ void GameObject::AttachComponent(Component* c, const char* typeName) {
   c->m_gameObject = this;
   if (typeName && *typeName && !*c->m_typeName) c->m_typeName = typeName;
   m_components.emplace_back(c);
+  ++s_componentsRevision;
   c->OnAttached();
   auto* b = dynamic_cast<Behaviour*>(c);
   if (!b || m_dormant || !m_activeInHierarchy) return;
@@ -110,6 +112,7 @@ void GameObject::RemoveComponent(Component* c) {
   for (auto it = m_components.begin(); it != m_components.end(); ++it)
     if (it->get() == c) {
       m_components.erase(it);
+      ++s_componentsRevision;
       return;
     }
 }

@@ -289,6 +289,9 @@ class GameObject : public Object {
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+  // Changes whenever a component is added to or removed from any object: caches of what an
+  // object carries hold while it stays the same.
+  static uint64_t ComponentsRevision() { return s_componentsRevision; }
 
   // Marks the object (a root) to survive scene changes.
   static void DontDestroyOnLoad(GameObject* go);
@@ -303,6 +306,7 @@ class GameObject : public Object {
   void SetDormantInternal(bool d) { m_dormant = d; }
 
  private:
+  static inline uint64_t s_componentsRevision = 1;
   friend class Engine;
   friend class Transform;
   friend class Scene;

@@ -22,6 +22,12 @@ constexpr float kContactOffset = 0.01f;
 constexpr int kMaxContactsPerPair = 16;
 // How far a body collider may move before its list of nearby static triggers is gathered anew.
 constexpr float kNearMargin = 1.0f;
+// Distances a collider is known to stay apart from a trigger are trusted to less this
+// (rounding); the motion summed since a list was gathered starts afresh past the limit.
+constexpr double kClearSlack = 1e-4;
+constexpr double kMovedLimit = 1e6;
+// In place of a motion kind: a nearby trigger in reach that nobody listens to, on either side.
+constexpr uint8_t kUnheard = kMotionKinds;
 
 ColliderRec* RecOfManifold(const btCollisionObject* o, int index) {
   if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRec*>(o->getUserPointer());
@@ -67,6 +73,8 @@ void PhysicsWorld::Impl::AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, 
 
 void PhysicsWorld::Impl::GatherContacts() {
   ++stepCount;
+  prevGatherRevision = gatherRevision;
+  gatherRevision = GameObject::ComponentsRevision();
   touches.clear();
   touchContacts.clear();
 
@@ -101,7 +109,18 @@ void PhysicsWorld::Impl::GatherContacts() {
     if (!b->inWorld || (b->triggers.empty() && !gridUsed)) continue;
     Pose objPose = BodyObjectPose(b);
     auto refresh = [&](ColliderRec* r) {
-      r->world = WorldShapeOf(r, objPose * r->localInBody);
+      WorldShape now = WorldShapeOf(r, objPose * r->localInBody);
+      Motion m = r->worldKnown ? MotionBetween(r->world, now, r->gridLever) : Motion::Unbounded();
+      const float step[kMotionKinds] = {m.axis[0], m.axis[1], m.axis[2], m.any, m.local[0], m.local[1], m.local[2]};
+      for (int k = 0; k < kMotionKinds; ++k) {
+        r->lastMotion[k] = step[k];
+        r->moved[k] += step[k];
+      }
+      r->prevWorld = r->world;
+      r->prevWorldStep = r->worldStep;
+      r->world = now;
+      r->worldStep = stepCount;
+      r->worldKnown = true;
       r->aabb = AabbOf(r->world);
     };
     for (ColliderRec* r : b->triggers) {
@@ -115,15 +134,71 @@ void PhysicsWorld::Impl::GatherContacts() {
       const Aabb& near = r->gridNearBox;
       bool inside = box.min.x >= near.min.x && box.min.y >= near.min.y && box.min.z >= near.min.z &&
                     box.max.x <= near.max.x && box.max.y <= near.max.y && box.max.z <= near.max.z;
-      if (!inside || r->gridNearRevision != grid.Revision()) {
+      if (!inside || r->gridNearRevision != grid.Revision() || !(r->moved[kMotionAny] < kMovedLimit)) {
         const Vector3 margin{kNearMargin, kNearMargin * 0.5f, kNearMargin};
         r->gridNearBox = {box.min - margin, box.max + margin};
         grid.Collect(r->gridNearBox, r->gridNear);
         r->gridNearRevision = grid.Revision();
+        // While the list holds the collider's centre stays in the near box: the lever of its
+        // local bounds is the farthest trigger's centre distance from there plus its reach.
+        Bounds near = r->gridNearBox.ToBounds();
+        float lever = 0.0f;
+        for (int entry : r->gridNear) {
+          Bounds t = grid.BoxOf(entry).ToBounds();
+          lever = std::max(lever, (t.center - near.center).Magnitude() + t.extents.Magnitude());
+        }
+        r->gridLever = lever + near.extents.Magnitude();
+        for (double& m : r->moved) m = 0.0;
+        r->gridNearClear.assign(r->gridNear.size(), -1.0);
+        r->gridNearAxis.assign(r->gridNear.size(), kMotionAny);
       }
-      grid.VisitListed(r->gridNear, box, [&](ColliderRec* s, const WorldShape& shape) {
-        if (RecsCollide(r, s) && OverlapKnowingBoxes(shape, r->world)) AddTouch(s, r, true, nullptr);
-      });
+      // A static trigger and a body collider that nobody listens to, on either side, are not
+      // tested or kept as a pair. When a listener comes, a pair that touched the step before
+      // already counts as entered, as it would had it been kept: it hears stays and the exit.
+      bool hears = HasListeners(r, r->body);
+      bool mayCarry = prevGatherRevision != gatherRevision && r->prevWorldStep + 1 == stepCount;
+      // A trigger found apart by some distance stays apart until the collider has moved that
+      // far toward it, so it is not tested again before then.
+      for (size_t k = 0; k < r->gridNear.size(); ++k) {
+        double& clear = r->gridNearClear[k];
+        uint8_t& axis = r->gridNearAxis[k];
+        if (axis == kUnheard ? !hears && clear == static_cast<double>(gatherRevision) : r->moved[axis] < clear) continue;
+        int entry = r->gridNear[k];
+        const Aabb& tile = grid.BoxOf(entry);
+        axis = kMotionAny;
+        clear = -1.0;
+        if (!tile.Overlaps(box)) {
+          // Apart along a world axis: keep the one expected to stay clear the longest.
+          float best = -1.0f;
+          for (int i = 0; i < 3; ++i) {
+            float gap = std::max(tile.min[i] - box.max[i], box.min[i] - tile.max[i]);
+            float steps = gap / (r->lastMotion[i] + 1e-4f);
+            if (gap <= 0.0f || steps <= best) continue;
+            best = steps;
+            axis = static_cast<uint8_t>(i);
+            clear = r->moved[i] + gap - kClearSlack;
+          }
+          continue;
+        }
+        ColliderRec* s = grid.OwnerOf(entry);
+        if (!RecsCollide(r, s)) continue;
+        if (!hears && !HasListeners(s, nullptr)) {
+          // Looked at again once the collider gains a listener or any object's components change.
+          axis = kUnheard;
+          clear = static_cast<double>(gatherRevision);
+          continue;
+        }
+        Parting parting;
+        const WorldShape& shape = grid.ShapeOf(entry);
+        if (OverlapKnowingBoxes(shape, r->world, &parting)) {
+          AddTouch(s, r, true, nullptr);
+          if (mayCarry && s->gridSince + 1 < stepCount && !Tracked(touches.back()) && Overlap(shape, r->prevWorld))
+            touches.back().carried = true;
+        } else if (parting.gap > kClearSlack) {
+          axis = static_cast<uint8_t>(parting.box == 1 ? kMotionLocal + parting.axis : kMotionAny);
+          clear = r->moved[axis] + parting.gap - kClearSlack;
+        }
+      }
     };
     for (ColliderRec* r : b->solids) query(r);
     for (ColliderRec* r : b->triggers) query(r);
@@ -163,11 +238,13 @@ void PhysicsWorld::Impl::GatherContacts() {
     p.a = touches[i].a;
     p.b = touches[i].b;
     p.firstContact = static_cast<int>(scratchContacts.size());
-    for (; j < touches.size() && touches[j].key == p.key && touches[j].trigger == p.trigger; ++j)
+    for (; j < touches.size() && touches[j].key == p.key && touches[j].trigger == p.trigger; ++j) {
+      p.entered = p.entered || touches[j].carried;  // kept pairs take their own state below
       if (touches[j].contact >= 0 && p.contactCount < kMaxContactsPerPair) {
         scratchContacts.push_back(touchContacts[static_cast<size_t>(touches[j].contact)]);
         ++p.contactCount;
       }
+    }
     scratchPairs.push_back(p);
     i = j;
   }
@@ -207,6 +284,14 @@ void PhysicsWorld::Impl::GatherContacts() {
     if (p.entered && (HasListeners(p.a, p.a->body, stay) || HasListeners(p.b, p.b->body, stay)))
       events.push_back(MakeEvent(ContactPhase::Stay, p));
   }
+}
+
+bool PhysicsWorld::Impl::Tracked(const Touch& t) const {
+  PairRec probe;
+  probe.key = t.key;
+  probe.trigger = t.trigger;
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), probe, PairLess);
+  return it != pairs.end() && it->key == t.key && it->trigger == t.trigger;
 }
 
 bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body, uint32_t hooks) {

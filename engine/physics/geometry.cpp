@@ -92,8 +92,17 @@ float SqDistSegmentBox(const WorldShape& box, const Vector3& a, const Vector3& b
 }
 
 // Separating-axis test of two oriented boxes (the 15 axes). `boxesOverlap`: the caller has
-// seen the world-aligned boxes overlap, which settles A's axes when A is aligned.
-bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false) {
+// seen the world-aligned boxes overlap, which settles A's axes when A is aligned. When they
+// part, `parting` (if given) gets how far apart they are along the axis that parts them (never
+// more than their distance: the edge axes are not normalised, and |a x b| <= 1) and which axis
+// it is; `swapped` says the caller's first box is B.
+bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false, Parting* parting = nullptr,
+            bool swapped = false) {
+  auto apart = [parting, swapped](float lhs, float rhs, int box, int axis) {
+    if (lhs <= rhs) return false;
+    if (parting) *parting = {lhs - rhs, box < 0 ? -1 : (swapped ? 1 - box : box), axis};
+    return true;
+  };
   if (A.aligned) {
     // A box along the world's axes (a field tile) usually parts from a body above it along
     // the world's up: test A's three axes first, up first, before setting up the rest.
@@ -104,23 +113,37 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false)
       for (int i : order) {
         float rb = B.half.x * std::fabs(B.axis[0][i]) + B.half.y * std::fabs(B.axis[1][i]) +
                    B.half.z * std::fabs(B.axis[2][i]);
-        if (std::fabs(d[i]) > A.half[i] + rb + eps) return false;
+        if (apart(std::fabs(d[i]), A.half[i] + rb + eps, 0, i)) return false;
       }
     // Then B's own axes (a tilted body's underside parts from the tile along B's up).
     for (int j : order) {
       const Vector3& u = B.axis[j];
       float ra = A.half.x * std::fabs(u.x) + A.half.y * std::fabs(u.y) + A.half.z * std::fabs(u.z);
-      if (std::fabs(Vector3::Dot(d, u)) > ra + B.half[j] + eps) return false;
+      if (apart(std::fabs(Vector3::Dot(d, u)), ra + B.half[j] + eps, 1, j)) return false;
     }
     if (boxesOverlap) {
-      // The middle of where the two boxes' bounds meet lies in A; if it lies in B too they
-      // overlap, and the remaining axes need not be tried (the usual case for a real touch).
-      Aabb bb = AabbOf(B);
-      Vector3 lo = Vector3::Max(A.center - A.half, bb.min), hi = Vector3::Min(A.center + A.half, bb.max);
-      Vector3 q = (lo + hi) * 0.5f - B.center;
-      if (std::fabs(Vector3::Dot(q, B.axis[0])) <= B.half.x && std::fabs(Vector3::Dot(q, B.axis[1])) <= B.half.y &&
-          std::fabs(Vector3::Dot(q, B.axis[2])) <= B.half.z)
-        return true;
+      // A point found in both settles it without the remaining axes (the usual case for a
+      // real touch). Tried: the point of A nearest B's centre, the point of B nearest A's
+      // centre, and the middle of where the two boxes' bounds meet.
+      Vector3 amin = A.center - A.half, amax = A.center + A.half;
+      auto inB = [&B](const Vector3& p) {
+        Vector3 q = p - B.center;
+        return std::fabs(Vector3::Dot(q, B.axis[0])) <= B.half.x && std::fabs(Vector3::Dot(q, B.axis[1])) <= B.half.y &&
+               std::fabs(Vector3::Dot(q, B.axis[2])) <= B.half.z;
+      };
+      Vector3 nearA{Clamp(B.center.x, amin.x, amax.x), Clamp(B.center.y, amin.y, amax.y), Clamp(B.center.z, amin.z, amax.z)};
+      if (inB(nearA)) return true;
+      Vector3 nearB = B.center;
+      for (int j = 0; j < 3; ++j) nearB += B.axis[j] * Clamp(-Vector3::Dot(d, B.axis[j]), -B.half[j], B.half[j]);
+      Vector3 off = nearB - A.center;
+      if (std::fabs(off.x) <= A.half.x && std::fabs(off.y) <= A.half.y && std::fabs(off.z) <= A.half.z) return true;
+      Vector3 e;
+      for (int k = 0; k < 3; ++k)
+        e[k] = std::fabs(B.axis[0][k]) * B.half.x + std::fabs(B.axis[1][k]) * B.half.y + std::fabs(B.axis[2][k]) * B.half.z;
+      Vector3 mid;
+      for (int k = 0; k < 3; ++k)
+        mid[k] = (std::max(amin[k], B.center[k] - e[k]) + std::min(amax[k], B.center[k] + e[k])) * 0.5f;
+      if (inB(mid)) return true;
     }
   }
   float R[3][3], absR[3][3];
@@ -150,12 +173,12 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false)
   for (int i = 0; i < 3; ++i) {
     float ra = a[i];
     float rb = b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2];
-    if (std::fabs(t[i]) > ra + rb) return false;
+    if (apart(std::fabs(t[i]), ra + rb, 0, i)) return false;
   }
   for (int j = 0; j < 3; ++j) {
     float ra = a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j];
     float rb = b[j];
-    if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + rb) return false;
+    if (apart(std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]), ra + rb, 1, j)) return false;
   }
   for (int i = 0; i < 3; ++i) {
     int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -164,7 +187,7 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false)
       float ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
       float rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
       float dist = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
-      if (dist > ra + rb) return false;
+      if (apart(dist, ra + rb, -1, 0)) return false;
     }
   }
   return true;
@@ -247,12 +270,55 @@ bool Overlap(const WorldShape& s, const WorldShape& t) {
   return SqDistSegmentSegment(s.a, s.b, t.a, t.b) <= r * r;
 }
 
-bool OverlapKnowingBoxes(const WorldShape& s, const WorldShape& t) {
+bool OverlapKnowingBoxes(const WorldShape& s, const WorldShape& t, Parting* parting) {
+  if (parting) *parting = Parting{};
   if (s.kind == WorldShape::Box && t.kind == WorldShape::Box) {
     if (s.aligned && t.aligned) return true;  // two world-aligned boxes are their own boxes
-    return t.aligned ? BoxBox(t, s, true) : BoxBox(s, t, s.aligned);
+    return t.aligned ? BoxBox(t, s, true, parting, true) : BoxBox(s, t, s.aligned, parting, false);
   }
   return Overlap(s, t);
+}
+
+Motion MotionBetween(const WorldShape& from, const WorldShape& to, float lever) {
+  Motion m;
+  auto along = [&m](const Vector3& d, float reach) {
+    for (int k = 0; k < 3; ++k) m.axis[k] += std::fabs(d[k]) * reach;
+    m.any += d.Magnitude() * reach;
+  };
+  if (from.kind != to.kind) return Motion::Unbounded();
+  switch (to.kind) {
+    case WorldShape::Box: {
+      if (!(from.half == to.half)) return Motion::Unbounded();
+      // A corner moves by the centre's move plus each axis's change times its half extent.
+      Vector3 dc = to.center - from.center;
+      along(dc, 1.0f);
+      for (int j = 0; j < 3; ++j) {
+        Vector3 du = to.axis[j] - from.axis[j];
+        along(du, to.half[j]);
+        // How far apart a box stays along this axis, |d.u| less the other box's reach along
+        // it, changes by no more than the move along the axis plus the axis's turn times the
+        // lever (distance of centres plus the other box's half diagonal).
+        m.local[j] = std::fabs(Vector3::Dot(dc, to.axis[j])) + du.Magnitude() * lever;
+      }
+      break;
+    }
+    case WorldShape::Sphere:
+      if (from.radius != to.radius) return Motion::Unbounded();
+      along(to.center - from.center, 1.0f);
+      m.local[0] = m.local[1] = m.local[2] = m.any;
+      break;
+    case WorldShape::Capsule: {
+      if (from.radius != to.radius) return Motion::Unbounded();
+      // Every point of the segment is a blend of its ends, so it moves no more than they do.
+      Vector3 da = to.a - from.a, db = to.b - from.b;
+      for (int k = 0; k < 3; ++k) m.axis[k] = std::max(std::fabs(da[k]), std::fabs(db[k]));
+      m.any = std::max(da.Magnitude(), db.Magnitude());
+      m.local[0] = m.local[1] = m.local[2] = m.any;
+      break;
+    }
+  }
+  if (!(m.any < 1e30f) || !(m.local[0] + m.local[1] + m.local[2] < 1e30f)) return Motion::Unbounded();  // NaN too
+  return m;
 }
 
 Vector3 ClosestPointOn(const WorldShape& s, const Vector3& p) {

@@ -48,9 +48,32 @@ struct WorldShape {
 Aabb AabbOf(const WorldShape& s);
 // True when the shapes touch or overlap.
 bool Overlap(const WorldShape& s, const WorldShape& t);
-// The same, for callers that already know the two shapes' boxes overlap (that test is one of
-// the separating axes of a box along the world's axes, so it is not repeated).
-bool OverlapKnowingBoxes(const WorldShape& s, const WorldShape& t);
+// Where two shapes found apart part: how far apart they are at least along the axis that
+// parts them, and which axis that is: a face axis of the first or the second box (`box` 0 or
+// 1, `axis` 0-2), or another (`box` -1). A gap of 0 says nothing is known.
+struct Parting {
+  float gap = 0.0f;
+  int box = -1;
+  int axis = 0;
+};
+
+// The same as Overlap, for callers that already know the two shapes' boxes overlap (that test
+// is one of the separating axes of a box along the world's axes, so it is not repeated).
+bool OverlapKnowingBoxes(const WorldShape& s, const WorldShape& t, Parting* parting = nullptr);
+
+// How far a shape can have moved from one placement to another, as bounds: any point of it
+// along each of the world's axes (`axis`) and in all (`any`); and for a box, by how much its
+// distance from another shape along each of its own axes (`local`) can have changed, where
+// `lever` bounds the other shape's centre distance plus its half diagonal. Unbounded when the
+// shapes differ in kind or size, or a placement is not finite.
+struct Motion {
+  float axis[3] = {0.0f, 0.0f, 0.0f};
+  float any = 0.0f;
+  float local[3] = {0.0f, 0.0f, 0.0f};
+  static Motion Unbounded() { return {{1e30f, 1e30f, 1e30f}, 1e30f, {1e30f, 1e30f, 1e30f}}; }
+};
+Motion MotionBetween(const WorldShape& from, const WorldShape& to, float lever);
+
 Vector3 ClosestPointOn(const WorldShape& s, const Vector3& p);
 
 }  // namespace furrow::physics_detail

@@ -46,7 +46,7 @@ class PhysicsWorld : public Subsystem {
     size_t staticColliders = 0;  // static solids, simulated as sleeping objects
     size_t staticTriggers = 0;   // kept outside the simulation, in a grid
     size_t joints = 0;
-    size_t touchingPairs = 0;
+    size_t touchingPairs = 0;    // pairs kept: a static trigger and a body nobody listens to are not
   };
   Stats GetStats() const;
 

@@ -204,6 +204,7 @@ void PhysicsWorld::Impl::PlaceStatic(ColliderRec* r) {
   if (r->trigger) {
     r->world = WorldShapeOf(r, pose);
     r->grid = grid.Insert(r, r->world);
+    r->gridSince = stepCount;
     return;
   }
   if (!r->object) r->object = std::make_unique<btCollisionObject>();
@@ -239,6 +240,7 @@ void PhysicsWorld::Impl::CheckStatic(ColliderRec* r) {
   if (r->grid >= 0) {
     r->world = WorldShapeOf(r, pose);
     grid.Update(r->grid, r->world);
+    r->gridSince = stepCount;
   } else if (r->objectInWorld) {
     r->object->setWorldTransform(ToBt(pose));
     world.updateSingleAabb(r->object.get());

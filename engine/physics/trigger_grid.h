@@ -55,16 +55,10 @@ class TriggerGrid {
     out.clear();
     Query(box, [&](ColliderRec*, const WorldShape&) { out.push_back(m_lastVisited); });
   }
-  // Calls f(owner, shape) for the listed entries whose box overlaps `box`.
-  template <class F>
-  void VisitListed(const std::vector<int>& entries, const Aabb& box, F&& f) const {
-    for (int i : entries) {
-      const Hot& h = m_hot[static_cast<size_t>(i)];
-      if (!h.box.Overlaps(box)) continue;
-      const Entry& e = m_entries[static_cast<size_t>(i)];
-      f(e.owner, e.shape);
-    }
-  }
+  // One entry's box, owner and shape (entries from Collect, while the revision holds).
+  const Aabb& BoxOf(int entry) const { return m_hot[static_cast<size_t>(entry)].box; }
+  ColliderRec* OwnerOf(int entry) const { return m_entries[static_cast<size_t>(entry)].owner; }
+  const WorldShape& ShapeOf(int entry) const { return m_entries[static_cast<size_t>(entry)].shape; }
   // Changes with every insertion, move and removal: lists from Collect are current while it holds.
   uint64_t Revision() const { return m_revision; }
 

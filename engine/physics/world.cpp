@@ -67,6 +67,10 @@ int LayerOf(const ColliderRec* r) {
 }
 
 const std::vector<Behaviour*>& ListenerCache::Get(const GameObject* go) {
+  // Nothing anywhere has gained or lost a component since the last look: nothing to compare.
+  if (revision == GameObject::ComponentsRevision() && object == go) return listeners;
+  revision = GameObject::ComponentsRevision();
+  object = go;
   const auto& comps = go->Components();
   bool same = comps.size() == snapshot.size();
   for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i].get() == snapshot[i];

@@ -46,6 +46,8 @@ struct ListenerCache {
   std::vector<const Component*> snapshot;
   std::vector<Behaviour*> listeners;
   std::vector<uint64_t> listenerIds;
+  uint64_t revision = 0;  // GameObject::ComponentsRevision() when last compared, for `object`
+  const GameObject* object = nullptr;
   uint64_t askedInStep = ~0ull;  // memo of "has any" for one step's gathering and delivery
   bool any = false;
   uint32_t hooks = 0;  // the contact hooks its listeners override, together (same memo)
@@ -53,6 +55,11 @@ struct ListenerCache {
 };
 
 struct BodyRec;
+
+// The motion bounds a body collider sums: along the world's x, y, z; in all; along its own axes.
+constexpr int kMotionKinds = 7;
+constexpr int kMotionAny = 3;
+constexpr int kMotionLocal = 4;
 
 struct ColliderRec {
   Collider* comp = nullptr;
@@ -88,6 +95,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> object;
   bool objectInWorld = false;
   int grid = -1;
+  uint64_t gridSince = 0;  // static triggers: the count of steps gathered when it took its place
   int child = -1;    // index in the body's compound
   Pose localInBody;  // the shape frame in the body object's frame
   uint32_t version = 0;
@@ -98,6 +106,20 @@ struct ColliderRec {
   std::vector<int> gridNear;
   Aabb gridNearBox;
   uint64_t gridNearRevision = ~0ull;
+  // How far the shape has moved since the list was gathered (bounds: along the world's axes,
+  // in all, and how much its distance along each of its own axes can have changed, see
+  // MotionBetween), and for each nearby trigger how far it may move before the two can touch:
+  // a trigger is tested again once `moved[gridNearAxis[i]]` reaches `gridNearClear[i]`.
+  double moved[kMotionKinds] = {};
+  float lastMotion[kMotionKinds] = {};  // the last step's, to guess the axis that stays clear longest
+  float gridLever = 0.0f;               // the lever of the local bounds, for the list's triggers
+  std::vector<double> gridNearClear;
+  std::vector<uint8_t> gridNearAxis;
+  bool worldKnown = false;  // `world` holds a placement to measure the next one's motion from
+  // Body colliders: the placement of the step before (`world` is this step's), and the steps
+  // the two were gathered in.
+  WorldShape prevWorld;
+  uint64_t worldStep = 0, prevWorldStep = 0;
   ListenerCache listeners;
   int staticIndex = -1;
   bool mobile = false;  // a static collider that has been moved by code
@@ -179,6 +201,7 @@ struct Touch {
   ColliderRec* b = nullptr;
   int contact = -1;
   bool trigger = false;
+  bool carried = false;  // touched unheard the step before too: taken as entered, like a pair that was kept
 };
 
 enum class ContactPhase : uint8_t { Exit = 0, Enter = 1, Stay = 2 };
@@ -285,6 +308,8 @@ struct PhysicsWorld::Impl {
   Vector3 appliedGravity;
   bool dispatching = false;  // delivering one step's messages
   uint64_t stepCount = 0;
+  // GameObject::ComponentsRevision() at this step's gathering and at the one before.
+  uint64_t gatherRevision = 0, prevGatherRevision = 0;
 
   // Touching pairs of the last step (sorted by key) and this step's scratch.
   std::vector<PairRec> pairs;
@@ -348,6 +373,8 @@ struct PhysicsWorld::Impl {
   // ---- contacts (contacts.cpp)
   void GatherContacts();
   void AddTouch(ColliderRec* x, ColliderRec* y, bool trigger, const RawContact* contact);
+  // Whether the touch's pair was kept from the step before.
+  bool Tracked(const physics_detail::Touch& t) const;
   void DispatchEvents();
   // Takes every pair of the collider out of the touching set; exits for those already entered.
   void CollectExits(ColliderRec* r, std::vector<physics_detail::ContactEvent>& out);

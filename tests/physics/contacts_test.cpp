@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
 
+#include "engine/physics/geometry.h"
 #include "physics_fixture.h"
 
 using namespace furrow;
@@ -293,6 +297,134 @@ TEST_F(Contacts, ManyStaticTriggersOnlyNearOnesReport) {
   EXPECT_EQ(log->Take(), (Lines{"Enter:Tile 3,4"}));
   EXPECT_EQ(world.GetStats().staticTriggers, 1600u);
   EXPECT_EQ(world.GetStats().staticColliders, 0u);
+}
+
+// A body wandering over a field of static triggers (turning, sliding, now and then jumping)
+// hears of exactly the triggers its shape overlaps, step by step, whichever side listens.
+TEST_F(Contacts, WanderingBodyHearsExactlyTheTriggersItOverlaps) {
+  using physics_detail::Overlap;
+  using physics_detail::WorldShape;
+  struct Case {
+    const char* name;
+    int shape;  // 0 box, 1 sphere, 2 capsule
+    bool bodyListens;
+  } cases[] = {{"box, the body listens", 0, true},
+               {"box, the tiles listen", 0, false},
+               {"sphere", 1, true},
+               {"capsule", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // Tiles of a few sizes and heights, every third turned about the vertical.
+    std::vector<GameObject*> tiles;
+    std::vector<WorldShape> tileShapes;
+    std::set<std::string> heard;
+    std::vector<ContactLog*> tileLogs;
+    for (int x = 0; x < 12; ++x)
+      for (int z = 0; z < 12; ++z) {
+        std::string name = "Tile " + std::to_string(x) + "," + std::to_string(z);
+        Vector3 size{0.6f + 0.5f * unit(rng), 0.1f + 0.4f * unit(rng), 0.6f + 0.5f * unit(rng)};
+        auto* t = Trigger(name.c_str(), {x * 1.0f, size.y * 0.5f, z * 1.0f}, size);
+        Quaternion turn = (x + z) % 3 == 0 ? Quaternion::Euler({0, 30.0f * unit(rng), 0}) : Quaternion::identity();
+        t->transform()->set_rotation(turn);
+        tiles.push_back(t);
+        tileShapes.push_back(WorldShape::MakeBox({t->transform()->position(), turn}, size * 0.5f));
+        if (!c.bodyListens) tileLogs.push_back(t->AddComponent<ContactLog>());
+      }
+    auto* body = new GameObject("Body");
+    Vector3 half{0.9f, 0.3f, 0.5f};
+    float radius = 0.45f, height = 1.6f;
+    if (c.shape == 0) body->AddComponent<BoxCollider>()->set_size(half * 2.0f);
+    if (c.shape == 1) body->AddComponent<SphereCollider>()->set_radius(radius);
+    if (c.shape == 2) {
+      auto* cap = body->AddComponent<CapsuleCollider>();
+      cap->set_radius(0.3f);
+      cap->set_height(height);
+      cap->set_direction(0);
+      radius = 0.3f;
+    }
+    body->AddComponent<Rigidbody>()->set_isKinematic(true);
+    ContactLog* bodyLog = c.bodyListens ? body->AddComponent<ContactLog>() : nullptr;
+    // The shape grown or shrunk by `pad`, at the body's placement.
+    auto shapeAt = [&](const Vector3& p, const Quaternion& q, float pad) {
+      if (c.shape == 0) return WorldShape::MakeBox({p, q}, half + Vector3{pad, pad, pad});
+      if (c.shape == 1) return WorldShape::MakeSphere(p, radius + pad);
+      Vector3 axis = q * Vector3{height * 0.5f - radius, 0, 0};
+      return WorldShape::MakeCapsule(p - axis, p + axis, radius + pad);
+    };
+    Vector3 pos{5.5f, 0.8f, 5.5f}, vel{0.15f, 0.0f, 0.05f};
+    float yaw = 0.0f, roll = 0.0f;
+    int checked = 0, touching = 0;
+    for (int step = 0; step < 600; ++step) {
+      // Wander: turn a little, bob up and down, bounce off the field's edges, sometimes jump.
+      yaw += 4.0f * (unit(rng) - 0.3f);
+      roll = 12.0f * std::sin(step * 0.05f);
+      vel = Quaternion::Euler({0, 3.0f * (unit(rng) - 0.5f), 0}) * vel;
+      pos += vel;
+      pos.y = 0.55f + 0.35f * std::sin(step * 0.13f);
+      if (pos.x < 0.5f || pos.x > 10.5f) vel.x = -vel.x;
+      if (pos.z < 0.5f || pos.z > 10.5f) vel.z = -vel.z;
+      if (step % 97 == 96) pos = {1.0f + 9.0f * unit(rng), pos.y, 1.0f + 9.0f * unit(rng)};
+      Quaternion rot = Quaternion::Euler({0, yaw, roll});
+      body->transform()->set_position(pos);
+      body->transform()->set_rotation(rot);
+      Step();
+      // The messages so far give the set of triggers touched now.
+      auto follow = [&](ContactLog* log, const std::string& who) {
+        for (const std::string& line : log->Take()) {
+          std::string other = who.empty() ? line.substr(line.find(':') + 1) : who;
+          if (line.rfind("Enter:", 0) == 0) {
+            EXPECT_TRUE(heard.insert(other).second) << "entered twice: " << other;
+          } else if (line.rfind("Exit:", 0) == 0) {
+            EXPECT_EQ(heard.erase(other), 1u) << "left without entering: " << other;
+          } else {
+            EXPECT_EQ(heard.count(other), 1u) << "stays unentered: " << other;
+          }
+        }
+      };
+      if (bodyLog) follow(bodyLog, "");
+      for (size_t i = 0; i < tileLogs.size(); ++i) follow(tileLogs[i], tiles[i]->name);
+      // Tiles clearly in or clearly out (a millimetre either way) must agree.
+      for (size_t i = 0; i < tiles.size(); ++i) {
+        bool inGrown = Overlap(tileShapes[i], shapeAt(pos, rot, 1e-3f));
+        bool inShrunk = Overlap(tileShapes[i], shapeAt(pos, rot, -1e-3f));
+        if (inGrown != inShrunk) continue;
+        ++checked;
+        touching += inGrown ? 1 : 0;
+        ASSERT_EQ(heard.count(tiles[i]->name) == 1, inGrown) << tiles[i]->name << " at step " << step;
+      }
+    }
+    EXPECT_GT(touching, 600) << "the walk keeps touching tiles";
+    EXPECT_GT(checked, 80000);
+    for (GameObject* t : tiles) Object::DestroyImmediate(t);
+    Object::DestroyImmediate(body);
+    Step();
+  }
+}
+
+// Whether anyone listens may change while a body rests on static triggers: a listener that
+// comes later hears stays and the exit, as it would had the pair been kept all along; new
+// touches after it came are entered.
+TEST_F(Contacts, ListenerComingLaterToTilesHearsStaysThenTheExit) {
+  Trigger("Tile A", {0.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
+  Trigger("Tile B", {1.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
+  auto* crate = Mover("Crate", 0.5f, 0.0f);
+  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
+  crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+  Step(5);
+  auto* log = crate->AddComponent<ContactLog>();
+  Step(2);
+  EXPECT_EQ(Runs(log->Take()), (Lines{"Stay:Tile A x2"}));
+  crate->transform()->set_position({1.5f, 0.6f, 0.5f});
+  Step();
+  EXPECT_EQ(log->Take(), (Lines{"Exit:Tile A", "Enter:Tile B"}));
+  // And the listener going and coming back while the crate stays on tile B.
+  Object::DestroyImmediate(log);
+  Step(3);
+  auto* again = crate->AddComponent<ContactLog>();
+  Step();
+  EXPECT_EQ(again->Take(), (Lines{"Stay:Tile B"}));
 }
 
 }  // namespace
