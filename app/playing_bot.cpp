@@ -200,6 +200,13 @@ void PlayingBot::PlanTravel(const Vector3& from, const Vector3& entry) {
   m_pathIndex = 0;
 }
 
+Vector3 PlayingBot::FieldEntry(GameManager* gm) {
+  auto* fm = dynamic_cast<FieldsManager*>(gm->fieldManager.Get());
+  if (!fm || fm->ActiveFields.empty() || !fm->ActiveFields[0]) return {42, 0, 61};
+  Vector3 c = fm->ActiveFields[0]->position();
+  return {c.x - 20.0f, 0, c.z - 1.0f};
+}
+
 void PlayingBot::PlanDelivery(const Vector3& from, const Vector3& goal, bool loadingBay) {
   m_goal = Flat(goal);
   std::vector<Vector3> pts{Flat(from)};
@@ -429,13 +436,7 @@ void PlayingBot::Frame(long long frame) {
         Tap(gm->taskButton.Get(), frame);
         Step("tap WORK: the implement starts");
         m_waitUntil = frame + 20;
-        auto* fm = dynamic_cast<FieldsManager*>(gm->fieldManager.Get());
-        Vector3 entry{42, 0, 61};
-        if (fm && !fm->ActiveFields.empty() && fm->ActiveFields[0]) {
-          Vector3 c = fm->ActiveFields[0]->position();
-          entry = {c.x - 20.0f, 0, c.z - 1.0f};
-        }
-        PlanTravel(vehicle->position(), entry);
+        PlanTravel(vehicle->position(), FieldEntry(gm));
         m_phase = Phase::Travel;
         Step("drive the farm roads to the field");
       }

@@ -45,6 +45,8 @@ class PlayingBot {
   void PlanWork(GameManager* gm, Transform* vehicle);
   bool PlanSweep(GameManager* gm, Transform* vehicle);
   void PlanTravel(const Vector3& from, const Vector3& fieldEntry);
+  // Where the farm road reaches the level's first field.
+  static Vector3 FieldEntry(GameManager* gm);
   // `loadingBay`: the marker stands on the loading bay east of the yard.
   void PlanDelivery(const Vector3& from, const Vector3& goal, bool loadingBay);
   // The combine's harvest (playing_bot_harvest.cpp): whether the player drives a combine, and

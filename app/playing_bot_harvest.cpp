@@ -7,7 +7,6 @@
 #include "app/playing_bot.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
-#include "game/fieldwork/fields_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/hauling/carriers.h"
 #include "game/vehicles/harvester_controller.h"
@@ -39,18 +38,11 @@ void PlayingBot::Harvest(GameManager* gm, Transform* vehicle, float speed, long 
     else Pad(0, 0, 0);
   };
   switch (m_harvest) {
-    case HarvestStep::Start: {
-      auto* fm = dynamic_cast<FieldsManager*>(gm->fieldManager.Get());
-      Vector3 entry{42, 0, 61};
-      if (fm && !fm->ActiveFields.empty() && fm->ActiveFields[0]) {
-        Vector3 c = fm->ActiveFields[0]->position();
-        entry = {c.x - 20.0f, 0, c.z - 1.0f};
-      }
-      PlanTravel(vehicle->position(), entry);
+    case HarvestStep::Start:
+      PlanTravel(vehicle->position(), FieldEntry(gm));
       m_harvest = HarvestStep::Travel;
       Step("drive the combine the farm roads to the field");
       return;
-    }
     case HarvestStep::Travel:
       if (Follow(vehicle, speed, 6.0f)) return;
       if (Button* work = gm->taskButton.Get(); !combine->isClutivating && work && work->gameObject()->activeInHierarchy()) {

@@ -103,6 +103,26 @@ class IMachineActions {
   virtual boolReturnDelatage& TaskCheckDelegate() = 0;
 };
 
+// The seven slots held by the vehicle itself (the tractor and the combine are their own boards).
+class MachineSlots : public IMachineActions {
+ public:
+  CommonDelgate deattaching;
+  CommonDelgate aIDelegate;
+  CommonDelgate seedChangerDelegate;
+  CommonDelgate horndelagete;
+  CommonDelgate fuelDelegate;
+  CommonDelgate storageAmountDelegate;
+  boolReturnDelatage taskCheckDelegate;
+
+  CommonDelgate& Deattaching() override { return deattaching; }
+  CommonDelgate& AIDelegate() override { return aIDelegate; }
+  CommonDelgate& SeedChangerDelegate() override { return seedChangerDelegate; }
+  CommonDelgate& FuelDelegate() override { return fuelDelegate; }
+  CommonDelgate& StorageAmountDelegate() override { return storageAmountDelegate; }
+  CommonDelgate& HornDelegate() override { return horndelagete; }
+  boolReturnDelatage& TaskCheckDelegate() override { return taskCheckDelegate; }
+};
+
 // A field tile that a combine's header can reap.
 class ICropTile {
  public:

@@ -1,5 +1,6 @@
 #include "game/hauling/stock_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -208,13 +209,38 @@ Routine StockManager::ChangeWarehouseProductPrice(int wareHouseIndex, int produc
 
 // ---------------------------------------------------------------- selling places
 
+StockManager* MarketPlace::Stock() {
+  if (!_StockManager) _StockManager = Ref<StockManager>(FindObjectOfType<StockManager>());
+  return _StockManager.Get();
+}
+
 void MarketPlace::Start() {
-  if (StockManager* s = _StockManager.Get())
+  if (StockManager* s = Stock())
     for (size_t i = 0; i < s->Warehouses.size(); ++i)
       if (s->Warehouses[i].PlaceName == PlaceName) {
         Index = static_cast<int>(i);
+        if (!s->Warehouses[i].location) s->Warehouses[i].location = Ref<Transform>(transform());
         return;
       }
+}
+
+void MarketPlace::FixedUpdate() {
+  Trolly* t = isTrailer ? TempTrolly.Get() : nullptr;
+  StockManager* s = t ? Stock() : nullptr;
+  if (!s || t->GrainAmount() <= 0 || m_refused.Get() == t) return;
+  ProductNames product = t->GrainProduct();
+  int at = 0;
+  if (!checkingProductAvailble(product, at)) {
+    m_refused = Ref<Trolly>(t);
+    return;
+  }
+  float amount = t->GrainAmount();
+  int before = Settings().GetInt("TotalCash");
+  s->SaleProduct(Index, at, amount);
+  t->UnloadGrain(amount);
+  int earned = Settings().GetInt("TotalCash") - before;
+  Notification::Note("Sold " + FormatFixed(amount, 0) + " " + kProductNames[static_cast<int>(product)] + " at " + PlaceName +
+                     " for " + std::to_string(earned) + "!");
 }
 
 bool MarketPlace::checkingProductAvailble(ProductNames name, int& index) {
@@ -245,6 +271,7 @@ void MarketPlace::ReceiverExit(Collider* col) {
   if (TrollyAbove(col)) {
     TempTrolly = Ref<Trolly>();
     isTrailer = false;
+    m_refused = Ref<Trolly>();
   }
 }
 
@@ -255,16 +282,52 @@ void StroageHopper::Receiver(Collider* col) {
   if (!t) return;
   Trl = Ref<Trolly>(t);
   isTrailer = true;
-  StockManager* s = _stockManager.Get();
+  StockManager* s = Stock();
   int i = Notification::GetEnumIndex(ProductName);
   isEmpty = !s || static_cast<size_t>(i) >= s->MyStockAmount.size() || s->MyStockAmount[static_cast<size_t>(i)] <= 0;
 }
 
 void StroageHopper::ReceiverExit(Collider* col) {
   if (!col || col->gameObject()->name != "Trailler") return;
+  EndDelivery();
   isTrailer = false;
   if (ParticleSystem* p = GraneEfect.Get()) p->Stop();
   Trl = Ref<Trolly>();
+}
+
+StockManager* StroageHopper::Stock() {
+  if (!_stockManager) _stockManager = Ref<StockManager>(FindObjectOfType<StockManager>());
+  return _stockManager.Get();
+}
+
+void StroageHopper::FixedUpdate() {
+  Trolly* t = isTrailer ? Trl.Get() : nullptr;
+  StockManager* s = t ? Stock() : nullptr;
+  if (!s || t->GrainAmount() <= 0) {
+    EndDelivery();
+    return;
+  }
+  ProductNames product = t->GrainProduct();
+  float given = t->UnloadGrain(std::max(0.0f, intakeRate) * Time::deltaTime());
+  s->AddtoMySilo(Notification::GetEnumIndex(product), given);
+  m_delivered += given;
+  m_product = product;
+  if (given > 0) isEmpty = false;
+  if (!m_flowing)
+    if (ParticleSystem* p = GraneEfect.Get()) p->Play();
+  m_flowing = true;
+  if (t->GrainAmount() <= 0) EndDelivery();
+}
+
+void StroageHopper::EndDelivery() {
+  if (!m_flowing) return;
+  m_flowing = false;
+  if (ParticleSystem* p = GraneEfect.Get()) p->Stop();
+  if (StockManager* s = Stock()) s->SaveData();
+  if (m_delivered > 0 && m_product != ProductNames::Null)
+    Notification::Note(FormatFixed(m_delivered, 0) + " " + kProductNames[static_cast<int>(m_product)] +
+                       " stored in the silo.");
+  m_delivered = 0;
 }
 
 void RegisterStockTypes() {
@@ -321,6 +384,8 @@ void RegisterStockTypes() {
     f.Field("isEmpty", &StroageHopper::isEmpty);
     f.Field("Trl", &StroageHopper::Trl);
     f.Field("_stockManager", &StroageHopper::_stockManager);
+    f.Field("intakeRate", &StroageHopper::intakeRate);
+    f.Range(0, 1e6);
     f.Method("Receiver", &StroageHopper::Receiver);
     f.Method("ReceiverExit", &StroageHopper::ReceiverExit);
     f.Method("ExitingAmount", &StroageHopper::ExitingAmount);

@@ -98,11 +98,19 @@ class MarketPlace : public Behaviour {
   Ref<Trolly> TempTrolly;
   float g = 0;
 
+  // Finds its warehouse (and shows the map where it is); without a board set in the scene it
+  // takes the level's.
   void Start() override;
+  // A trolley of grain inside sells its whole load here once, if the warehouse buys it.
+  void FixedUpdate() override;
   bool checkingProductAvailble(ProductNames Name, int& index);
   void ReceiverEnter(Collider* col);
   void ReceiverStay(Collider* col);
   void ReceiverExit(Collider* col);
+
+ private:
+  StockManager* Stock();
+  Ref<Trolly> m_refused;  // told that its load is not bought here; quiet until it leaves
 };
 
 class StroageHopper : public Behaviour {
@@ -114,9 +122,22 @@ class StroageHopper : public Behaviour {
   Ref<Trolly> Trl;
   Ref<StockManager> _stockManager;
 
+  // Grain the intake takes from a trolley per second.
+  float intakeRate = 80;
+
   void Receiver(Collider* col);
   void ReceiverExit(Collider* col);
   void ExitingAmount() {}
+  // Empties the trolley under the intake into the silo stock, the grain stream showing; the
+  // stock is saved when the delivery ends.
+  void FixedUpdate() override;
+
+ private:
+  StockManager* Stock();
+  void EndDelivery();
+  bool m_flowing = false;
+  float m_delivered = 0;
+  ProductNames m_product = ProductNames::Null;
 };
 
 void RegisterStockTypes();

@@ -20,20 +20,14 @@ namespace furrow {
 class Collider;
 class ParticleSystem;
 
-class HarvesterController : public Behaviour, public IMachineActions {
+// The slots (deattaching, aIDelegate, ... taskCheckDelegate) come from MachineSlots.
+class HarvesterController : public Behaviour, public MachineSlots {
  public:
   Ref<AudioSourceComponent> Horn;
   Ref<Animator> anim;        // found at start
   bool isClutivating = false;  // the header works
   bool isEmpty = false;        // cleared when a tile is reaped
   Ref<Component> _Controller;  // the IVehicleInput on this object, found at start
-  CommonDelgate deattaching;
-  CommonDelgate aIDelegate;
-  CommonDelgate seedChangerDelegate;
-  CommonDelgate horndelagete;
-  CommonDelgate fuelDelegate;
-  CommonDelgate storageAmountDelegate;
-  boolReturnDelatage taskCheckDelegate;
   float MaxUnitStorage = 500;
   float AmountStorage = 0;
   bool isTrailer = false;  // a trolley stands under the pipe
@@ -55,14 +49,6 @@ class HarvesterController : public Behaviour, public IMachineActions {
 
   // Raised each time the pipe has emptied the whole tank into a trolley (the trolley's object).
   std::function<void(GameObject* trolley)> onUnloaded;
-
-  CommonDelgate& Deattaching() override { return deattaching; }
-  CommonDelgate& AIDelegate() override { return aIDelegate; }
-  CommonDelgate& SeedChangerDelegate() override { return seedChangerDelegate; }
-  CommonDelgate& FuelDelegate() override { return fuelDelegate; }
-  CommonDelgate& StorageAmountDelegate() override { return storageAmountDelegate; }
-  CommonDelgate& HornDelegate() override { return horndelagete; }
-  boolReturnDelatage& TaskCheckDelegate() override { return taskCheckDelegate; }
 
   IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(_Controller.Get()); }
   IGrainCarrier* trolley() const { return dynamic_cast<IGrainCarrier*>(Trl.Get()); }

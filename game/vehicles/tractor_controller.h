@@ -9,27 +9,13 @@
 
 namespace furrow {
 
-class TractorController : public Behaviour, public IMachineActions {
+// The slots (deattaching, aIDelegate, ... taskCheckDelegate) come from MachineSlots.
+class TractorController : public Behaviour, public MachineSlots {
  public:
   Ref<AudioSourceComponent> Horn;
   Ref<Animator> animController;  // found at start
   Ref<Component> controller;     // the IVehicleInput on this object, found at start
-  CommonDelgate deattaching;
-  CommonDelgate aIDelegate;
-  CommonDelgate seedChangerDelegate;
-  CommonDelgate horndelagete;
-  CommonDelgate fuelDelegate;
-  CommonDelgate storageAmountDelegate;
-  boolReturnDelatage taskCheckDelegate;
   bool isLift = false;
-
-  CommonDelgate& Deattaching() override { return deattaching; }
-  CommonDelgate& AIDelegate() override { return aIDelegate; }
-  CommonDelgate& SeedChangerDelegate() override { return seedChangerDelegate; }
-  CommonDelgate& FuelDelegate() override { return fuelDelegate; }
-  CommonDelgate& StorageAmountDelegate() override { return storageAmountDelegate; }
-  CommonDelgate& HornDelegate() override { return horndelagete; }
-  boolReturnDelatage& TaskCheckDelegate() override { return taskCheckDelegate; }
 
   IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(controller.Get()); }
 

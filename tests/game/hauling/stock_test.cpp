@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "flow_fixture.h"
@@ -171,3 +172,73 @@ TEST_F(Market, HopperSeesATrolleyAndAnEmptySilo) {
 }
 
 }  // namespace
+
+namespace {
+// A grain trolley holding `amount` of `product`, and its "Trailler" collider.
+Collider* LoadedTrolley(Trolly** trolley, ProductNames product, float amount) {
+  auto* g = new GameObject("Trolley");
+  g->SetActive(false);
+  *trolley = g->AddComponent<Trolly>();
+  Collider* bed = Child(g, "Trailler")->AddComponent<BoxCollider>();
+  g->SetActive(true);
+  (*trolley)->LoadGrain(product, amount);
+  return bed;
+}
+}  // namespace
+
+TEST_F(Market, TheIntakeEmptiesATrolleyIntoTheSiloAndSavesTheStockOnce) {
+  Build();
+  auto* hopper = (new GameObject("Hopper"))->AddComponent<StroageHopper>();  // finds the board itself
+  auto* stream = hopper->gameObject()->AddComponent<ParticleSystem>();
+  stream->playOnAwake = false;
+  hopper->GraneEfect = Ref<ParticleSystem>(stream);
+  hopper->intakeRate = 100;
+  Trolly* trolley = nullptr;
+  Collider* bed = LoadedTrolley(&trolley, ProductNames::Corn, 150);
+  engine.Frame(0.02f);
+  hopper->Receiver(bed);
+  for (int i = 0; i < 25; ++i) engine.Frame(0.02f);  // half a second
+  EXPECT_NEAR(stock->MyStockAmount[1], 50.0f, 1e-3);
+  EXPECT_NEAR(trolley->grainAmount, 100.0f, 1e-3);
+  EXPECT_TRUE(stream->isPlaying());
+  EXPECT_EQ(settings.GetString("mystorage"), "{\"_list\":[0.0,0.0,0.0,0.0,0.0,0.0]}") << "saved when the delivery ends";
+  EXPECT_EQ(stock->amountText[1]->text, "50");
+  for (int i = 0; i < 100; ++i) engine.Frame(0.02f);
+  EXPECT_NEAR(stock->MyStockAmount[1], 150.0f, 1e-3) << "all of it, none made";
+  EXPECT_FLOAT_EQ(trolley->grainAmount, 0.0f);
+  EXPECT_FALSE(stream->isPlaying());
+  EXPECT_EQ(settings.GetString("mystorage"), "{\"_list\":[0.0,150.0,0.0,0.0,0.0,0.0]}");
+  // A trolley driving off halfway ends the delivery there, and what came in is saved.
+  trolley->LoadGrain(ProductNames::Wheat, 100);
+  for (int i = 0; i < 25; ++i) engine.Frame(0.02f);
+  hopper->ReceiverExit(bed);
+  for (int i = 0; i < 25; ++i) engine.Frame(0.02f);
+  EXPECT_NEAR(trolley->grainAmount, 50.0f, 1e-3);
+  EXPECT_EQ(settings.GetString("mystorage"), "{\"_list\":[50.0,150.0,0.0,0.0,0.0,0.0]}");
+}
+
+TEST_F(Market, APlaceBuysATrolleyLoadOnceAndRefusesWhatItDoesNotBuy) {
+  Build();
+  auto place = [&](const char* name) {
+    auto* m = (new GameObject(name))->AddComponent<MarketPlace>();
+    m->PlaceName = name;
+    return m;
+  };
+  MarketPlace* dairy = place("DairyForm");
+  MarketPlace* station = place("Railway Station");
+  engine.Frame(0.02f);
+  EXPECT_EQ(stock->Warehouses[1].location.Get(), dairy->transform()) << "the map learns where the place is";
+  settings.SetInt("TotalCash", 100);
+  Trolly* trolley = nullptr;
+  Collider* bed = LoadedTrolley(&trolley, ProductNames::Wheat, 100);
+  dairy->ReceiverEnter(bed);
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  EXPECT_FLOAT_EQ(trolley->grainAmount, 100.0f) << "the dairy buys no wheat";
+  EXPECT_EQ(settings.GetInt("TotalCash"), 100);
+  dairy->ReceiverExit(bed);
+  station->ReceiverEnter(bed);
+  for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+  EXPECT_FLOAT_EQ(trolley->grainAmount, 0.0f);
+  EXPECT_EQ(settings.GetInt("TotalCash"), 130) << "100 wheat at 12 a 40";
+  EXPECT_EQ(stock->MyStockAmount[0], 0.0f) << "a sale does not touch the silo";
+}
