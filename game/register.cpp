@@ -16,6 +16,7 @@
 #include "game/economy/fortune_wheel.h"
 #include "game/economy/reward_manager.h"
 #include "game/economy/store_manager_advance.h"
+#include "game/fieldwork/autopilot_offer.h"
 #include "game/fieldwork/fields_manager.h"
 #include "game/fieldwork/hitching.h"
 #include "game/fieldwork/implement_sounds.h"
@@ -23,6 +24,7 @@
 #include "game/fieldwork/main_tile.h"
 #include "game/fieldwork/surface_painting.h"
 #include "game/fieldwork/trigger_detector.h"
+#include "game/flow/autopilot_button.h"
 #include "game/flow/finish_point.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/load_scene.h"
@@ -61,6 +63,8 @@
 #include "game/world/ambient_movers.h"
 #include "game/world/ambient_text.h"
 #include "game/world/arrows.h"
+#include "game/world/autopilot.h"
+#include "game/world/autopilot_route.h"
 #include "game/world/environment.h"
 #include "game/world/farm_art.h"
 #include "game/world/harvester_art.h"
@@ -143,6 +147,10 @@ void RegisterAll() {
     RegisterFieldTypes();
     RegisterPaintingTypes();
     RegisterImplementTypes();
+    RegisterAutopilotTypes();
+    RegisterAutopilotRouteTypes();
+    RegisterAutopilotOfferTypes();
+    RegisterAutopilotButtonTypes();
     RegisterCarrierTypes();
     RegisterStockTypes();
     RegisterTutorialTypes();

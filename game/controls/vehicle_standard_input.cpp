@@ -40,7 +40,8 @@ VehicleStandardInput::Demand VehicleStandardInput::Map(float horizontal, float v
 
 void VehicleStandardInput::FixedUpdate() {
   auto* vehicle = dynamic_cast<IVehicleInput*>(target.Get());
-  if (!vehicle) return;
+  // While the autopilot drives, the pedals and the wheel leave the vehicle to it.
+  if (!vehicle || vehicle->IsAIActive()) return;
   Demand d = Map(InputController::AxisInput(steerAxis), InputController::AxisInput(throttleAndBrakeAxis),
                  Input::GetAxis(handbrakeAxis), vehicle->speed());
   vehicle->set_steerInput(d.steer);

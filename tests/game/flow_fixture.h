@@ -35,6 +35,12 @@ class StandInVehicle : public Behaviour, public VehicleDemands, public IMachineA
   boolReturnDelatage& TaskCheckDelegate() override { return task; }
 };
 
+// Registers the stand-in once per process, whichever fixture asks first.
+inline void RegisterStandInVehicle() {
+  static const bool registered = (Reflect::Component<StandInVehicle>("StandInVehicle", [](auto&) {}), true);
+  (void)registered;
+}
+
 inline GameObject* Child(GameObject* parent, const std::string& name) {
   auto* g = new GameObject(name);
   if (parent) g->transform()->SetParent(parent->transform(), false);
@@ -57,8 +63,7 @@ class FlowTest : public SettingsTest {
 
   void SetUp() override {
     SettingsTest::SetUp();
-    static const bool standInRegistered = (Reflect::Component<StandInVehicle>("StandInVehicle", [](auto&) {}), true);
-    (void)standInRegistered;
+    RegisterStandInVehicle();
     Templates::Clear();
     vehicleTemplate = new GameObject("Vehicle", engine.templateScene());
     vehicleTemplate->tag = "Vehicle";

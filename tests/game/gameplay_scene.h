@@ -21,10 +21,12 @@ namespace furrow::test {
 class GameplayScene {
  public:
   // Loads the scene at `level` and runs its first frame (the briefing is up).
-  explicit GameplayScene(int level) {
+  // A returning player has the tutorial behind them.
+  explicit GameplayScene(int level, bool returningPlayer = false) {
     m_previous = InstallSettings(&settings);
     settings.SetInt("CurrentLevel", level);
     settings.SetInt("UnlockLevel", level);
+    if (returningPlayer) settings.SetString("TutorialSystem", "1");
     RegisterAll();
     Input::Reset();  // no key or finger left down by an earlier test
     Physics::queriesHitTriggers = false;
