@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/registry.h"
 #include "engine/reflect/templates.h"
+#include "game/vehicles/harvester_controller.h"
 #include "game/world/autopilot_route.h"
 
 namespace furrow {
@@ -25,7 +26,10 @@ Vector3 Flat(Vector3 v) {
 }
 
 // True for a harvester whose grain store is full (it cannot take another tile).
-bool StoreIsFull(GameObject*) { return false; }
+bool StoreIsFull(GameObject* go) {
+  auto* h = go->GetComponent<HarvesterController>();
+  return h && (h->isFilled || h->AmountStorage >= h->MaxUnitStorage);
+}
 }  // namespace
 
 std::array<Vector3, 4> FieldCorners(const Vector3& p, const Vector3& s) {
@@ -229,6 +233,8 @@ void vx_VehichleAI::FindParts() {
 }
 
 void vx_VehichleAI::Start() { FindParts(); }
+
+void vx_VehichleAI::SetFieldArea(Transform* area) { MeshTransfrom = Ref<Transform>(area); }
 
 void vx_VehichleAI::CheckfalseAI() {
   IMachineActions* a = machine();

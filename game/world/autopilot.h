@@ -76,7 +76,7 @@ class WPManager : public Behaviour {
                float length);
 };
 
-class vx_VehichleAI : public Behaviour {
+class vx_VehichleAI : public Behaviour, public IAutopilot {
  public:
   AIStatus vehicleStats = AIStatus::Player;
   float waypointMaxDistance = 2;
@@ -113,7 +113,9 @@ class vx_VehichleAI : public Behaviour {
   void Start() override;
   void FixedUpdate() override;
 
-  void StartAI();
+  // The field to cover: a field object (its FieldArea is used) or the area itself.
+  void SetFieldArea(Transform* area) override;
+  void StartAI() override;
   void StopAI();
   void reset();
   void CollisionEnter(Collider* col);

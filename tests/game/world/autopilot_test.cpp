@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "flow_fixture.h"
 #include "game/register.h"
+#include "game/vehicles/harvester_controller.h"
 #include "game/world/autopilot.h"
 
 using namespace furrow;
@@ -211,6 +212,24 @@ TEST_F(Autopilot, ANarrowFieldIsDrivenToItsEntryPointAndThenLeft) {
   // The slot now starts it again.
   ASSERT_FALSE(stand->aiDelegate.empty());
   stand->aiDelegate();
+  EXPECT_EQ(ai->vehicleStats, AIStatus::AI);
+}
+
+// A harvester whose tank is full does not start; emptied, it does.
+TEST_F(Autopilot, AFullHarvesterDoesNotStart) {
+  Field({0, 0, 0}, {2, 1, 3});
+  Vehicle({-7, 0, -5}, 180);
+  auto* combine = car->AddComponent<HarvesterController>();
+  combine->AmountStorage = combine->MaxUnitStorage;
+  combine->isFilled = true;
+  ai->StartAI();
+  EXPECT_EQ(ai->vehicleStats, AIStatus::Player);
+  EXPECT_FALSE(stand->IsAIActive());
+  EXPECT_TRUE(ai->wayPoints.empty());
+  EXPECT_FALSE(working);
+  combine->AmountStorage = 0;
+  combine->isFilled = false;
+  static_cast<IAutopilot*>(ai)->StartAI();
   EXPECT_EQ(ai->vehicleStats, AIStatus::AI);
 }
 
