@@ -151,8 +151,7 @@ void HarvesterController::Pour(float dt) {
 }
 
 void HarvesterController::StopStream() {
-  if (m_pouring || !GraneEfect.Get() || GraneEfect.Get()->isPlaying())
-    if (ParticleSystem* p = GraneEfect.Get()) p->Stop();
+  if (ParticleSystem* p = GraneEfect.Get(); p && p->isPlaying()) p->Stop();
   m_pouring = false;
 }
 
