@@ -1,9 +1,12 @@
 #include "game/vehicles/driver_art.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/mesh_gen.h"
 #include "engine/render/render_assets.h"
+#include "engine/render/render_codecs.h"
+#include "engine/render/skid_marks.h"
 
 namespace furrow {
 
@@ -32,9 +35,35 @@ std::shared_ptr<Mesh> SteeringWheel(float radius) {
   return m;
 }
 
+std::shared_ptr<Texture2D> TyreTread(int size, int lugs) {
+  size = std::max(8, size);
+  lugs = std::max(1, lugs);
+  auto t = std::make_shared<Texture2D>(size, size);
+  // Across the track (u) the print fades at both edges; along it (v) chevron lugs repeat.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      const float across = std::fabs(u - 0.5f) * 2.0f;  // 0 middle .. 1 edge
+      const float phase = v * lugs + across * 0.7f;
+      const bool lug = phase - std::floor(phase) < 0.45f && across > 0.12f;
+      const float edge = Mathf::Clamp01((1.0f - across) * 6.0f);
+      t->SetPixel(x, y, Color(1, 1, 1, (lug ? 1.0f : 0.55f) * edge));
+    }
+  t->wrapMode = WrapMode::Repeat;
+  t->Apply();
+  return t;
+}
+
 void Register() {
+  AddTextureGenerator("tyreTread", [](const ProceduralTexture& p) { return TyreTread(p.size, p.Int("count", 3, 1, 64)); });
   if (RenderAssets::FindMesh("CabSteeringWheel")) return;
   RenderAssets::AddMesh("CabSteeringWheel", SteeringWheel());
+  // The tracks' material: the marks' own (transparent, drawn on the ground before the rest)
+  // with the tyre print.
+  auto track = std::make_shared<Material>(*SkidMarks::DefaultMaterial());
+  track->name = "TyreTrack";
+  track->mainTexture = TyreTread();
+  RenderAssets::AddMaterial("TyreTrack", track);
 }
 
 }  // namespace DriverArt

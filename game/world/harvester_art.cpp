@@ -21,7 +21,15 @@ const Color kSteel{0.62f, 0.64f, 0.66f};
 Color Shade(const Color& c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
 }  // namespace
 
-std::shared_ptr<Mesh> Body(const Color& paint) {
+std::shared_ptr<Mesh> Glass() {
+  MeshBuilder b;
+  b.Add(MeshGen::Box({1.7f, 1.25f, 1.6f}), {0, 4.15f, 1.25f}, {}, {0.55f, 0.72f, 0.82f, 0.28f});
+  auto m = b.Build();
+  m->name = "HarvesterGlass";
+  return m;
+}
+
+std::shared_ptr<Mesh> Body(const Color& paint, bool glass) {
   MeshBuilder b;
   const Color lamp{1.0f, 0.95f, 0.7f}, grain{0.93f, 0.77f, 0.32f};
   // Frame, axle housings and the feeder throat that carries the crop up from the header.
@@ -57,7 +65,7 @@ std::shared_ptr<Mesh> Body(const Color& paint) {
   b.Add(MeshGen::Sphere(0.9f, 16, 8), {0, 4.18f, -0.75f}, {}, grain, {1.2f, 0.3f, 1.2f});
   // Cab over the front: floor, pillars, glass, a white roof, lamps and a beacon.
   b.Add(MeshGen::Box({1.9f, 0.35f, 1.9f}), {0, 3.38f, 1.2f}, {}, paint);
-  b.Add(MeshGen::Box({1.7f, 1.25f, 1.6f}), {0, 4.15f, 1.25f}, {}, kGlass);
+  if (glass) b.Add(MeshGen::Box({1.7f, 1.25f, 1.6f}), {0, 4.15f, 1.25f}, {}, kGlass);
   for (float x : {-0.86f, 0.86f})
     for (float z : {0.44f, 2.06f}) b.Add(MeshGen::Box({0.08f, 1.28f, 0.08f}), {x, 4.15f, z}, {}, kDark);
   b.Add(MeshGen::Box({2.0f, 0.16f, 1.95f}), {0, 4.84f, 1.25f}, {}, kWhite);
@@ -149,7 +157,8 @@ std::shared_ptr<Mesh> Pipe(const Color& paint) {
 
 void Register() {
   if (RenderAssets::FindMesh("HarvesterBody")) return;
-  RenderAssets::AddMesh("HarvesterBody", Body());
+  RenderAssets::AddMesh("HarvesterBody", Body({0.2f, 0.52f, 0.18f}, false));
+  RenderAssets::AddMesh("HarvesterGlass", Glass());
   RenderAssets::AddMesh("HarvesterHeader", Header());
   RenderAssets::AddMesh("HarvesterReel", Reel());
   RenderAssets::AddMesh("HarvesterPipe", Pipe());

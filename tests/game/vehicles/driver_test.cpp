@@ -228,7 +228,8 @@ TEST_P(TractorTracksTest, TheTractorLeavesTracksOnAFieldOnly) {
 INSTANTIATE_TEST_SUITE_P(Grounds, TractorTracksTest, testing::Values("Fields", "Road", "Grass"));
 
 namespace {
-class TractorDriverTest : public testing::Test {
+// The game's vehicles with a cab, by template name.
+class CabDriverTest : public testing::TestWithParam<const char*> {
  protected:
   Engine engine;
   PhysicsWorld world;
@@ -244,13 +245,14 @@ class TractorDriverTest : public testing::Test {
 };
 }  // namespace
 
-TEST_F(TractorDriverTest, TheDriversHandsStayOnTheTurningWheelAndHisFeetOnThePedals) {
+TEST_P(CabDriverTest, TheDriversHandsStayOnTheTurningWheelAndHisFeetOnThePedals) {
   auto* ground = new GameObject("Ground");
   ground->transform()->set_position({0, -0.5f, 0});
   ground->AddComponent<BoxCollider>()->set_size({100, 1, 100});
-  GameObject* tractor = Instantiate(Templates::Get("Tractor"), {0, 0.05f, 0}, Quaternion::identity());
-  tractor->GetComponent<VehicleStandardInput>()->set_enabled(false);
-  auto* vehicle = tractor->GetComponent<IVehicleInput>();
+  GameObject* cabVehicle = Instantiate(Templates::Get(GetParam()), {0, 0.05f, 0}, Quaternion::identity());
+  cabVehicle->GetComponent<VehicleStandardInput>()->set_enabled(false);
+  auto* vehicle = cabVehicle->GetComponent<IVehicleInput>();
+  ASSERT_NE(vehicle, nullptr);
   struct Pair {
     const char* limb;
     const char* target;
@@ -260,13 +262,15 @@ TEST_F(TractorDriverTest, TheDriversHandsStayOnTheTurningWheelAndHisFeetOnThePed
     vehicle->set_steerInput(steer);
     for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
     for (const Pair& p : pairs) {
-      Transform* limb = Find(tractor, p.limb);
-      Transform* target = Find(tractor, p.target);
+      Transform* limb = Find(cabVehicle, p.limb);
+      Transform* target = Find(cabVehicle, p.target);
       ASSERT_TRUE(limb && target) << p.limb;
       EXPECT_LT(Vector3::Distance(limb->position(), target->position()), 0.01f) << p.limb << " at steer " << steer;
     }
-    const Vector3 grip = tractor->transform()->InverseTransformPoint(Find(tractor, "gripR")->position());
+    const Vector3 grip = cabVehicle->transform()->InverseTransformPoint(Find(cabVehicle, "gripR")->position());
     if (steer == 0) gripAtRest = grip;
     else EXPECT_GT(Vector3::Distance(grip, gripAtRest), 0.1f) << "the grip turns with the wheel, steer " << steer;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cabs, CabDriverTest, testing::Values("Tractor", "Harvester"));
