@@ -1,14 +1,19 @@
 // What the minimap costs a frame of the gameplay scene: level 1 at 1280 x 720 offscreen on
-// whatever GL this machine has (llvmpipe here), its driving screen up, drawn with and without
-// the minimap in alternating blocks of frames within one run, at each drawing tier.
-// Counters: the mean frame with and without the map (ms) and the map's share (percent).
+// whatever GL this machine has (llvmpipe here), its driving screen up and the tractor
+// driving, drawn with and without the minimap in alternating blocks of frames within one run,
+// at each drawing tier.
+// Counters: the median frame with and without the map (ms), the map's share (percent), and
+// the draw calls and vertices it adds to a frame on average.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/platform/window.h"
 #include "engine/render/quality.h"
 #include "engine/render/renderer.h"
@@ -56,13 +61,33 @@ struct Rig {
   // One frame, waiting for the GPU so the time is the whole frame's (nothing is presented).
   double Frame() {
     auto t0 = std::chrono::steady_clock::now();
+    Input::BeginFrame();
+    Input::Update(1.0f / 60.0f);
     engine.Frame(1.0f / 60.0f);
     renderer->Finish();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
 };
 
-// range(0): the drawing tier (0 low, the software renderer's start; 1 medium; 2 high).
+// range(0): the drawing tier (0 low, the software renderer's start; 1 medium; 2 high);
+// range(1): the map's picture drawn every this many frames (0: as the HUD sets it; a huge
+// number: the map's interface alone).
+// The frames of one side (with or without the map): their times and what they drew.
+struct Tally {
+  std::vector<double> ms;
+  double draws = 0, vertices = 0;
+  void Add(Rig& rig) {
+    ms.push_back(rig.Frame());
+    draws += rig.renderer->Stats().drawCalls;
+    vertices += static_cast<double>(rig.renderer->Stats().vertices);
+  }
+  // The median frame: a frame slowed by another program on the machine does not count.
+  double Median() {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0 : ms[ms.size() / 2];
+  }
+};
+
 void BM_GameplayFrameWithAndWithoutMiniMap(benchmark::State& state) {
   Rig rig;
   if (!rig.Open(static_cast<QualityTier>(state.range(0)))) {
@@ -74,22 +99,38 @@ void BM_GameplayFrameWithAndWithoutMiniMap(benchmark::State& state) {
     return;
   }
   GameObject* map = MiniMap::instance->gameObject();
-  double with = 0, without = 0;
-  long frames = 0;
+  if (state.range(1) > 0) MiniMap::instance->drawEvery = static_cast<int>(state.range(1));
+  // The tractor drives round in a circle, so the map's picture changes as when playing.
+  Input::SetKey(KeyCode::UpArrow, true);
+  Input::SetKey(KeyCode::LeftArrow, true);
+  Tally with, without;
   for (auto _ : state) {
     map->SetActive(true);
-    for (int i = 0; i < kBlock; ++i) with += rig.Frame();
+    for (int i = 0; i < kBlock; ++i) with.Add(rig);
     map->SetActive(false);
-    for (int i = 0; i < kBlock; ++i) without += rig.Frame();
-    frames += kBlock;
+    for (int i = 0; i < kBlock; ++i) without.Add(rig);
   }
+  Input::SetKey(KeyCode::UpArrow, false);
+  Input::SetKey(KeyCode::LeftArrow, false);
   map->SetActive(true);
-  if (frames == 0 || without <= 0) return;
-  state.counters["withMs"] = with / frames;
-  state.counters["withoutMs"] = without / frames;
-  state.counters["mapPct"] = 100.0 * (with / without - 1.0);
+  const double frames = static_cast<double>(with.ms.size()), w = with.Median(), wo = without.Median();
+  if (frames == 0 || wo <= 0) return;
+  state.counters["withMs"] = w;
+  state.counters["withoutMs"] = wo;
+  state.counters["mapPct"] = 100.0 * (w / wo - 1.0);
+  // What the map adds to a frame on average.
+  state.counters["mapDraws"] = (with.draws - without.draws) / frames;
+  state.counters["mapVertices"] = (with.vertices - without.vertices) / frames;
 }
-BENCHMARK(BM_GameplayFrameWithAndWithoutMiniMap)->ArgName("tier")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GameplayFrameWithAndWithoutMiniMap)
+    ->ArgNames({"tier", "drawEvery"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Args({0, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
 }  // namespace furrow

@@ -115,6 +115,7 @@ void MiniMap::Awake() {
 
 void MiniMap::OnEnable() {
   if (Camera* c = Cam.Get()) c->set_enabled(true);
+  m_drawn = false;  // the farm has moved on while the map was hidden
 }
 
 void MiniMap::OnDisable() {
@@ -202,7 +203,7 @@ void MiniMap::LateUpdate() {
 
   // The camera follows the player over the ground and never turns, so north stays up. It
   // moves only on the frames it draws, so the picture and the markers agree.
-  bool draws = isZoom || drawEvery <= 1 || m_frames++ % static_cast<uint64_t>(drawEvery) == 0;
+  bool draws = isZoom || DrawsThisFrame(target->position());
   if (Cam->enabled() != draws) Cam->set_enabled(draws);
   Vector3 p = Cam->transform()->position();
   if (!isZoom && draws) Cam->transform()->set_position({target->position().x, p.y, target->position().z});
@@ -213,6 +214,21 @@ void MiniMap::LateUpdate() {
     m->rectTransform()->anchoredPosition = isZoom ? AreaPosition(target->position()) : Vector2{0, 0};
   }
   if (isZoom) UpdateCoverage();
+}
+
+bool MiniMap::DrawsThisFrame(const Vector3& followed) {
+  ++m_sinceDraw;
+  if (m_drawn) {
+    if (m_sinceDraw < drawEvery) return false;
+    int side = Cam->targetTexture ? std::max(16, Cam->targetTexture->height()) : 256;
+    float texel = 2 * viewHalfSize / static_cast<float>(side);
+    float dx = followed.x - m_drawnAt.x, dz = followed.z - m_drawnAt.z;
+    if (dx * dx + dz * dz < texel * texel && m_sinceDraw < refreshEvery) return false;
+  }
+  m_sinceDraw = 0;
+  m_drawn = true;
+  m_drawnAt = followed;
+  return true;
 }
 
 void MiniMap::UpdateItems(Transform*& target) {
@@ -329,7 +345,10 @@ Routine MiniMap::FitAreaLater(Ref<GameObject> container) {
     int w = side, h = side;
     if (size.x >= size.y) h = std::max(16, static_cast<int>(std::lround(side * size.y / size.x)));
     else w = std::max(16, static_cast<int>(std::lround(side * size.x / size.y)));
-    if (cam->targetTexture->width() != w || cam->targetTexture->height() != h) cam->targetTexture->Resize(w, h);
+    if (cam->targetTexture->width() != w || cam->targetTexture->height() != h) {
+      cam->targetTexture->Resize(w, h);
+      m_drawn = false;  // drawn again at once
+    }
     // The view's half height: the full map fits the farm's width on its shorter side.
     if (isZoom) cam->orthographicSize = size.x >= size.y ? zoomHalfSize : zoomHalfSize * size.y / size.x;
   }
@@ -418,6 +437,7 @@ void RegisterMiniMapTypes() {
     f.Field("viewHalfSize", &MiniMap::viewHalfSize);
     f.Field("textureSize", &MiniMap::textureSize);
     f.Field("drawEvery", &MiniMap::drawEvery);
+    f.Field("refreshEvery", &MiniMap::refreshEvery);
     f.Method("SetTarget", &MiniMap::SetTarget);
     f.Method("ZoomCamera", &MiniMap::ZoomCamera);
     f.Method("ZoomOut", &MiniMap::ZoomOut);

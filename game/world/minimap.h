@@ -42,10 +42,11 @@ class MiniMap : public Behaviour {
   float cameraHeight = 60;
   float viewHalfSize = 45;  // half the width of ground the map shows, in metres
   int textureSize = 256;
-  // The small map's picture is drawn every this many frames (the markers move every frame):
-  // the ground under a tractor changes little from one frame to the next, and the picture is
-  // a second view of the scene.
-  int drawEvery = 2;
+  // The small map's picture is a second view of the scene, so it is drawn only when it would
+  // look different: at most every `drawEvery` frames, once the player has moved a texel of it,
+  // and every `refreshEvery` frames for what moves around them (the markers move every frame).
+  int drawEvery = 3;
+  int refreshEvery = 30;
   // The full map: half the width of ground it shows (the farm around the origin) and the
   // longer side of its picture in pixels.
   float zoomHalfSize = 110;
@@ -99,7 +100,10 @@ class MiniMap : public Behaviour {
   Ref<vx_VehicleCamera> m_chase;
   std::vector<Ref<GameObject>> m_coverage;  // one overlay per field, made on the first zoom
   float m_timeScaleBeforeZoom = 1;
-  uint64_t m_frames = 0;
+  bool DrawsThisFrame(const Vector3& followed);
+  int m_sinceDraw = 0;
+  bool m_drawn = false;  // the picture is drawn and current (false after a resize)
+  Vector3 m_drawnAt;
   bool m_fogBeforeZoom = true;
 };
 

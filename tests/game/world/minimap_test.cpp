@@ -245,11 +245,15 @@ TEST_F(MapRig, TheMapCameraDrawsOnlyWhileTheMapShows) {
   EXPECT_FALSE(cam()->enabled());
   map->gameObject()->SetActive(true);
   EXPECT_TRUE(cam()->enabled());
-  // The small map draws every other frame, moving along with the player only then; the full
-  // map draws every frame.
+  // The small map draws at most every other frame here, and only once the player has moved
+  // a texel of it (its camera moving only then), or now and then while they stand still.
+  map->drawEvery = 2;
+  const float texel = 2 * map->viewHalfSize / 64;
+  ASSERT_GT(texel, 1.0f);
+  ASSERT_LT(texel, 2.0f);
   int drawn = 0;
   for (int i = 0; i < 6; ++i) {
-    player->set_position({30.0f + static_cast<float>(i), 0, -20});
+    player->set_position({30.0f + static_cast<float>(i), 0, -20});  // a metre a frame
     engine.Frame(0.02f);
     if (cam()->enabled()) {
       ++drawn;
@@ -257,6 +261,12 @@ TEST_F(MapRig, TheMapCameraDrawsOnlyWhileTheMapShows) {
     }
   }
   EXPECT_EQ(drawn, 3);
+  drawn = 0;
+  for (int i = 0; i < 2 * map->refreshEvery; ++i) {
+    engine.Frame(0.02f);
+    drawn += cam()->enabled() ? 1 : 0;
+  }
+  EXPECT_EQ(drawn, 2) << "standing still";
   map->ZoomCamera();
   for (int i = 0; i < 4; ++i) {
     engine.Frame(0.02f);
