@@ -17,6 +17,7 @@
 #include "game/fieldwork/implements.h"
 #include "game/fieldwork/main_tile.h"
 #include "game/flow/autopilot_button.h"
+#include "game/vehicles/harvester_controller.h"
 #include "game/world/autopilot.h"
 #include "game/world/autopilot_route.h"
 #include "game/world/vehicle_camera.h"
@@ -143,6 +144,49 @@ TEST_F(AutopilotField, TheRouteShowsOnTheGroundWhileTheTractorDrivesIt) {
   std::printf("autopilot picture: %s\n", path.c_str());
   gl.renderer->SetUiCallback(nullptr);
   scene.reset();
+}
+
+// The combine on level 11: driven into the ripe field it offers the autopilot, which reaps the
+// field with the header on and hands the combine back at the end.
+TEST_F(AutopilotField, TheCombineReapsTheWholeField) {
+  scene.reset();
+  scene = std::make_unique<test::GameplayScene>(11, true);
+  gm = scene->gm();
+  ASSERT_NE(gm, nullptr);
+  gm->OnClickOK();
+  GameObject* combine = gm->PlayerObject();
+  ASSERT_NE(combine, nullptr);
+  auto* harvester = combine->GetComponent<HarvesterController>();
+  auto* ai = combine->GetComponent<vx_VehichleAI>();
+  ASSERT_NE(harvester, nullptr);
+  ASSERT_NE(ai, nullptr);
+  Frames(5);
+  tractor = combine;
+  Place({54, 0.3f, 60}, 90);
+  Frames(30);
+  ASSERT_FALSE(harvester->aIDelegate.empty()) << "offered on entering the ripe field";
+  auto* button = FindObjectOfType<AutopilotButton>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->button->gameObject()->activeSelf());
+  button->OnClickAutopilot();
+  ASSERT_EQ(ai->vehicleStats, AIStatus::AI);
+  EXPECT_TRUE(harvester->isClutivating) << "the header goes on";
+  double started = engine.time().time;
+  while (ai->vehicleStats == AIStatus::AI && engine.time().time - started < 600) Frames(6);
+  EXPECT_FALSE(ai->blockedStop) << "nothing held it up for good";
+  int reaped = 0;
+  auto tiles = Tiles();
+  for (MainTile* t : tiles) reaped += t->isHarvested ? 1 : 0;
+  float share = static_cast<float>(reaped) / static_cast<float>(tiles.size());
+  std::printf("combine: done after %.0f s, %.1f%% of the tiles reaped\n", engine.time().time - started, 100 * share);
+  for (MainTile* t : tiles) {
+    Vector3 p = t->transform()->position();
+    if (!t->isHarvested) std::printf("missed tile at (%.0f, %.0f)\n", p.x, p.z);
+  }
+  EXPECT_EQ(ai->vehicleStats, AIStatus::Player) << "the route came to its end";
+  EXPECT_GE(share, 0.98f);
+  EXPECT_FALSE(harvester->isClutivating) << "the header goes off at the end";
+  EXPECT_GT(combine->transform()->up().y, 0.9f) << "still on its wheels";
 }
 
 struct Start {
