@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/reflect/registry.h"
 #include "engine/platform/settings_store.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
@@ -102,6 +103,8 @@ Runtime::Runtime(const Options& options) : m_level(options.level), m(std::make_u
 Runtime::~Runtime() { Stop(); }
 
 bool Runtime::Start(std::string& error) {
+  // The registration order is checked by the tests that register everything.
+  Registry::Get().SetOrderCheck(false);
   RegisterAll();
   // The game's rays never hit trigger volumes (field tiles, markers).
   Physics::queriesHitTriggers = false;

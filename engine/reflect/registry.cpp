@@ -48,7 +48,7 @@ void Registry::Add(const std::type_info& key, std::unique_ptr<TypeInfo> info) {
   if (m_byName.count(info->name))
     throw RegistrationError("two types are registered as \"" + info->name + "\"");
   // A base registered after a derived class: the derived one missed the base's fields.
-  if (info->catchesPointer)
+  if (m_checkOrder && info->catchesPointer)
     for (auto& [n, other] : m_byName)
       if (other->throwPointer && info->catchesPointer(other->throwPointer))
         throw RegistrationError(info->name + " is registered after " + other->name +

@@ -157,8 +157,13 @@ class Registry {
   const EnumInfo* FindEnum(const std::type_info& key) const;
   bool Has(const std::type_info& key) const { return FindByKey(key) != nullptr; }
   std::vector<std::string> ComponentNames() const;
+  // Whether Add checks that no type registered before derives from the new one (on by
+  // default). The check throws and catches one exception per pair of types, which is most of
+  // a start-up's registration; a game whose order is checked by its tests may turn it off.
+  void SetOrderCheck(bool on) { m_checkOrder = on; }
 
  private:
+  bool m_checkOrder = true;
   std::map<std::string, TypeInfo*> m_byName;
   std::unordered_map<std::string, std::unique_ptr<TypeInfo>> m_byKey;  // key = typeid name
   std::unordered_map<std::string, EnumInfo> m_enums;

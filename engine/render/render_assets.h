@@ -3,8 +3,10 @@
 // minimap camera and the image showing its picture share one render texture.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -23,6 +25,11 @@ void AddRenderTexture(const std::string& name, std::shared_ptr<RenderTexture> t)
 std::shared_ptr<RenderTexture> FindRenderTexture(const std::string& name);
 void AddSprite(const std::string& name, std::shared_ptr<Sprite> s);
 std::shared_ptr<Sprite> FindSprite(const std::string& name);
+// Textures and sprites made when first asked for: `make` adds the named ones (with AddTexture
+// and AddSprite) the first time FindTexture or FindSprite asks for any of `names`.
+void AddLazy(const std::vector<std::string>& names, std::function<void()> make);
+// Whether a texture or sprite of that name is there or waits to be made.
+bool Known(const std::string& name);
 // Drops every named asset and the caches of shapes and generated textures.
 void Clear();
 

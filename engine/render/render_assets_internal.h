@@ -1,6 +1,7 @@
 // The tables behind RenderAssets, shared with the content codecs (internal).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ struct RenderAssetTables {
   std::unordered_map<std::string, std::shared_ptr<Texture2D>> textureCache;
   std::unordered_map<const Texture*, std::string> textureNames;  // name or spec text
   std::string contentRoot = "content";
+  // Textures and sprites drawn when first asked for: each name to the routine that adds it
+  // (a routine may add several, and is dropped once it has run).
+  std::map<std::string, std::shared_ptr<std::function<void()>>> makers;
 };
 RenderAssetTables& Assets();
 }  // namespace detail

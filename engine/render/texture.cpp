@@ -23,7 +23,12 @@
 namespace furrow {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(std::isfinite(v) ? v : 0.0f) * 255.0f)); }
+// Rounds half away from zero as lround does (the value is never negative here), without the
+// library call: in double, adding a half to a float is exact.
+uint8_t ToByte(float v) {
+  float c = Mathf::Clamp01(std::isfinite(v) ? v : 0.0f) * 255.0f;
+  return static_cast<uint8_t>(static_cast<int>(static_cast<double>(c) + 0.5));
+}
 }  // namespace
 
 Texture::~Texture() {

@@ -24,12 +24,15 @@ float Value(float u, float v, int cells, uint32_t seed) {
   float x = u * cells, y = v * cells;
   int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   float fx = Smooth(x - x0), fy = Smooth(y - y0);
-  auto at = [&](int i, int j) {
-    int a = ((i % cells) + cells) % cells, b = ((j % cells) + cells) % cells;
-    return Rand01(a, b, seed);
-  };
-  float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
-  float bot = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+  // Grid corners wrapped into [0, cells): a mask for powers of two (the usual case), which is
+  // the same as the remainder there, and no division per corner.
+  const bool pow2 = cells > 0 && (cells & (cells - 1)) == 0;
+  auto wrap = [cells, pow2](int i) { return pow2 ? i & (cells - 1) : ((i % cells) + cells) % cells; };
+  const int a0 = wrap(x0), a1 = wrap(x0 + 1), b0 = wrap(y0), b1 = wrap(y0 + 1);
+  const float v00 = Rand01(a0, b0, seed), v10 = Rand01(a1, b0, seed);
+  const float v01 = Rand01(a0, b1, seed), v11 = Rand01(a1, b1, seed);
+  float top = v00 + (v10 - v00) * fx;
+  float bot = v01 + (v11 - v01) * fx;
   return top + (bot - top) * fy;
 }
 

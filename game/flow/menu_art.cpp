@@ -44,32 +44,44 @@ float Polygon(float x, float y, std::vector<Vector2> p) {
   return in ? inside : outside;
 }
 
-// Paints a `size` square where `shade(x, y)` gives colour and coverage for centred pixel
-// coordinates (y up).
-std::shared_ptr<Texture2D> Draw(int size, const std::function<Color(float, float)>& shade) {
-  auto t = std::make_shared<Texture2D>(size, size, Color::clear());
-  float h = size * 0.5f;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) t->SetPixel(x, y, shade(x + 0.5f - h, y + 0.5f - h));
-  t->wrapMode = WrapMode::Clamp;
-  t->Apply();
-  return t;
-}
+// A `size` square to paint, where `shade(x, y)` gives colour and coverage for centred pixel
+// coordinates (y up). Painted when the icon is first asked for, not at start-up.
+struct Painting {
+  int size;
+  std::function<Color(float, float)> shade;
+  std::shared_ptr<Texture2D> Paint() const {
+    auto t = std::make_shared<Texture2D>(size, size, Color::clear());
+    float h = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) t->SetPixel(x, y, shade(x + 0.5f - h, y + 0.5f - h));
+    t->wrapMode = WrapMode::Clamp;
+    t->Apply();
+    return t;
+  }
+};
+Painting Draw(int size, std::function<Color(float, float)> shade) { return {size, std::move(shade)}; }
 
 Color With(Color c, float a) {
   c.a *= a;
   return c;
 }
 
-void Add(const std::string& name, std::shared_ptr<Texture2D> t, Vector2 pivot = {0.5f, 0.5f}) {
-  RenderAssets::AddTexture("Menu" + name, t);
-  auto s = std::make_shared<Sprite>();
-  s->texture = t;
-  s->rect = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
-  s->pivot = pivot;
-  s->name = name;
-  RenderAssets::AddSprite(name, s);
+// The icon as a texture "Menu<name>" and a sprite "<name>" (with a nine-slice `border`).
+void Add(const std::string& name, Painting painting, Vector2 pivot = {0.5f, 0.5f}, Vector4 border = {}) {
+  RenderAssets::AddLazy({name, "Menu" + name}, [name, painting, pivot, border] {
+    std::shared_ptr<Texture2D> t = painting.Paint();
+    RenderAssets::AddTexture("Menu" + name, t);
+    auto s = std::make_shared<Sprite>();
+    s->texture = t;
+    s->rect = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
+    s->pivot = pivot;
+    s->border = border;
+    s->name = name;
+    RenderAssets::AddSprite(name, s);
+  });
 }
+
+const Color gold{1.0f, 0.8f, 0.15f, 1}, white{1, 1, 1, 1};
 
 // A padlock of about 60 x 90 pixels centred on the origin.
 Color Padlock(float x, float y) {
@@ -95,8 +107,7 @@ std::vector<Vector2> Star(float outer, float inner, float turn) {
 }  // namespace
 
 void Register() {
-  if (RenderAssets::FindSprite("Padlock")) return;
-  const Color gold{1.0f, 0.8f, 0.15f, 1}, white{1, 1, 1, 1};
+  if (RenderAssets::Known("Padlock")) return;
   Add("Padlock", Draw(96, Padlock));
   // A locked level: a grey tile with the padlock on it.
   Add("LockedTile", Draw(128, [](float x, float y) {
@@ -107,7 +118,7 @@ void Register() {
       }));
   // A five-pointed star: two overlapping halves of it are convex, so draw it as the union of
   // five kite-shaped points and a centre pentagon.
-  Add("Star", Draw(96, [&](float x, float y) {
+  Add("Star", Draw(96, [](float x, float y) {
         auto pts = Star(44, 18, 0);
         float d = 1e9f;
         for (int i = 0; i < 5; ++i) {
@@ -116,30 +127,30 @@ void Register() {
         }
         return With(gold, Cover(d));
       }));
-  Add("Coin", Draw(96, [&](float x, float y) {
+  Add("Coin", Draw(96, [](float x, float y) {
         float d = Circle(x, y, 44);
         float rim = std::fabs(Circle(x, y, 36)) - 3;
         Color c = Cover(rim) > 0 ? Color{0.85f, 0.6f, 0.05f, 1} : gold;
         return With(c, Cover(d));
       }));
-  Add("Bolt", Draw(96, [&](float x, float y) {
+  Add("Bolt", Draw(96, [](float x, float y) {
         float d = std::min(Polygon(x, y, {{-4, 46}, {24, 46}, {6, 0}, {-22, 0}}),
                            Polygon(x, y, {{-10, 8}, {24, 8}, {-14, -46}}));
         return With(Color{1.0f, 0.85f, 0.2f, 1}, Cover(d));
       }));
-  Add("Gem", Draw(96, [&](float x, float y) {
+  Add("Gem", Draw(96, [](float x, float y) {
         float d = Polygon(x, y, {{0, -44}, {40, 10}, {24, 36}, {-24, 36}, {-40, 10}});
         Color c = y > 10 ? Color{0.55f, 0.85f, 1.0f, 1} : Color{0.2f, 0.6f, 0.95f, 1};
         return With(c, Cover(d));
       }));
-  Add("Heart", Draw(96, [&](float x, float y) {
+  Add("Heart", Draw(96, [](float x, float y) {
         float d = std::min({Circle(x - 18, y - 12, 22), Circle(x + 18, y - 12, 22),
                             Polygon(x, y, {{0, -42}, {36, 0}, {0, 20}, {-36, 0}})});
         return With(Color{0.9f, 0.2f, 0.25f, 1}, Cover(d));
       }));
   // One eighth of the wheel: a wedge from the centre (the sprite's bottom middle) upward,
   // 45 degrees wide; a piece turned by 45 * i covers its own eighth.
-  Add("WheelWedge", Draw(256, [&](float x, float y) {
+  Add("WheelWedge", Draw(256, [](float x, float y) {
         float px = x, py = y + 128;  // centre of the wheel at the bottom middle
         float r = std::sqrt(px * px + py * py);
         float ang = std::atan2(px, py) * Mathf::Rad2Deg;  // 0 straight up
@@ -160,19 +171,12 @@ void Register() {
   for (auto [name, colour] : {std::pair<const char*, Color>{"FaceBuy", {0.95f, 0.61f, 0.07f, 1}},
                               std::pair<const char*, Color>{"FaceNext", {0.3f, 0.69f, 0.31f, 1}}}) {
     Color c = colour;
-    auto t = Draw(64, [c](float x, float y) {
-      float shade = 0.9f + 0.1f * ((y + 32) / 64);
-      return Color{c.r * shade, c.g * shade, c.b * shade, Cover(Box(x, y, 31, 31, 20))};
-    });
-    RenderAssets::AddTexture(std::string("Menu") + name, t);
-    auto sp = std::make_shared<Sprite>();
-    sp->texture = t;
-    sp->rect = {0, 0, 64, 64};
-    sp->border = {22, 22, 22, 22};
-    sp->name = name;
-    RenderAssets::AddSprite(name, sp);
+    Add(name, Draw(64, [c](float x, float y) {
+          float shade = 0.9f + 0.1f * ((y + 32) / 64);
+          return Color{c.r * shade, c.g * shade, c.b * shade, Cover(Box(x, y, 31, 31, 20))};
+        }), {0.5f, 0.5f}, {22, 22, 22, 22});
   }
-  Add("Pointer", Draw(96, [&](float x, float y) {
+  Add("Pointer", Draw(96, [](float x, float y) {
         float d = Polygon(x, y, {{0, -44}, {30, 30}, {-30, 30}});
         float o = Polygon(x, y, {{0, -34}, {20, 22}, {-20, 22}});
         Color c = Cover(o) > 0 ? Color{0.9f, 0.2f, 0.15f, 1} : Color{1, 1, 1, 1};

@@ -20,6 +20,8 @@ class LitPost : public Post {};
 class Fog : public Behaviour {};
 class Haze : public Behaviour {};
 class Lantern : public Post {};
+class Beacon : public Behaviour {};
+class FlashingBeacon : public Beacon {};
 enum class Weather { Dry, Wet };
 struct Gust {
   static constexpr bool kIsRecord = true;
@@ -82,6 +84,15 @@ TEST(Registration, MistakesThrowAndNameTheTypes) {
   EXPECT_EQ(Registry::Get().Find("Lantern"), nullptr);
   EXPECT_EQ(Registry::Get().Find("Post"), nullptr);
   EXPECT_EQ(Registry::Get().Find("Wind"), nullptr);
+}
+
+// A game whose order its tests check may skip the check at start-up; it is on again after.
+TEST(Registration, TheOrderCheckCanBeTurnedOff) {
+  Reflect::Component<FlashingBeacon>("FlashingBeacon", [](auto&) {});
+  Registry::Get().SetOrderCheck(false);
+  EXPECT_EQ(MessageOf([] { Reflect::Component<Beacon>("Beacon", [](auto&) {}); }), "(nothing thrown)");
+  Registry::Get().SetOrderCheck(true);
+  EXPECT_NE(Registry::Get().Find("Beacon"), nullptr);
 }
 
 TEST(Registration, DerivedClassTakesTheFieldsOfItsBase) {

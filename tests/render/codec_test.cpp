@@ -83,6 +83,30 @@ struct BadCase {
   const char* message;  // a part of the error
 };
 
+TEST_F(CodecTest, LazyArtIsMadeOnceWhenFirstAskedFor) {
+  int made = 0;
+  RenderAssets::AddLazy({"Badge", "MenuBadge"}, [&made] {
+    ++made;
+    auto t = std::make_shared<Texture2D>(4, 4, Color::white());
+    RenderAssets::AddTexture("MenuBadge", t);
+    auto s = std::make_shared<Sprite>();
+    s->texture = t;
+    RenderAssets::AddSprite("Badge", s);
+  });
+  EXPECT_TRUE(RenderAssets::Known("Badge"));
+  EXPECT_FALSE(RenderAssets::Known("Medal"));
+  EXPECT_EQ(made, 0) << "nothing is drawn before it is asked for";
+  auto sprite = RenderAssets::FindSprite("Badge");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(RenderAssets::FindTexture("MenuBadge"), sprite->texture);
+  EXPECT_EQ(RenderAssets::FindSprite("Badge"), sprite);
+  EXPECT_EQ(made, 1) << "one routine for both names, run once";
+  EXPECT_EQ(RenderAssets::FindSprite("Medal"), nullptr);
+  RenderAssets::AddLazy({"Plaque"}, [&made] { ++made; });
+  RenderAssets::Clear();
+  EXPECT_FALSE(RenderAssets::Known("Plaque")) << "clearing drops what waits too";
+  EXPECT_EQ(made, 1);
+}
 class BadContent : public CodecTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadContent, FailsWithTheFileThePathAndWhatWasExpected) {
