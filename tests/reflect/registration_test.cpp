@@ -88,11 +88,16 @@ TEST(Registration, MistakesThrowAndNameTheTypes) {
 
 // A game whose order its tests check may skip the check at start-up; it is on again after.
 TEST(Registration, TheOrderCheckCanBeTurnedOff) {
-  Reflect::Component<FlashingBeacon>("FlashingBeacon", [](auto&) {});
-  Registry::Get().SetOrderCheck(false);
-  EXPECT_EQ(MessageOf([] { Reflect::Component<Beacon>("Beacon", [](auto&) {}); }), "(nothing thrown)");
-  Registry::Get().SetOrderCheck(true);
+  if (!Registry::Get().Find("Beacon")) {  // a repeated run in one process finds them registered
+    Reflect::Component<FlashingBeacon>("FlashingBeacon", [](auto&) {});
+    Registry::Get().SetOrderCheck(false);
+    EXPECT_EQ(MessageOf([] { Reflect::Component<Beacon>("Beacon", [](auto&) {}); }), "(nothing thrown)");
+    Registry::Get().SetOrderCheck(true);
+  }
   EXPECT_NE(Registry::Get().Find("Beacon"), nullptr);
+  EXPECT_EQ(MessageOf([] { Reflect::Component<Beacon>("Beacon", [](auto&) {}); }),
+            "Beacon is registered twice (as \"Beacon\" and as \"Beacon\")")
+      << "the other checks stay";
 }
 
 TEST(Registration, DerivedClassTakesTheFieldsOfItsBase) {
