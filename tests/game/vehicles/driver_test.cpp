@@ -196,8 +196,8 @@ TEST_F(TracksTest, CrossingARoadOrJumpingBreaksTheStrip) {
 }
 
 namespace {
-// The game's tractor driving straight over a ground of the given name.
-class TractorTracksTest : public testing::TestWithParam<const char*> {
+// One of the game's vehicle templates standing on a broad flat ground of a given name.
+class VehicleOnGround : public testing::TestWithParam<const char*> {
  protected:
   Engine engine;
   PhysicsWorld world;
@@ -205,17 +205,31 @@ class TractorTracksTest : public testing::TestWithParam<const char*> {
     RegisterAll();
     Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
   }
+  // The vehicle, its own input off so the test sets the demands.
+  GameObject* Spawn(const std::string& templ, const std::string& ground) {
+    auto* g = new GameObject(ground);
+    g->transform()->set_position({0, -0.5f, 0});
+    g->AddComponent<BoxCollider>()->set_size({100, 1, 400});
+    GameObject* v = Instantiate(Templates::Get(templ), {0, 0.05f, 0}, Quaternion::identity());
+    v->GetComponent<VehicleStandardInput>()->set_enabled(false);
+    return v;
+  }
+  static Transform* Find(GameObject* root, const std::string& name) {
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
+      if (t->gameObject()->name == name) return t;
+    return nullptr;
+  }
 };
+// The tractor driving straight over ground of each name.
+class TractorTracksTest : public VehicleOnGround {};
+// The vehicles with a cab, by template name.
+class CabDriverTest : public VehicleOnGround {};
 }  // namespace
 
 TEST_P(TractorTracksTest, TheTractorLeavesTracksOnAFieldOnly) {
-  auto* ground = new GameObject(GetParam());
-  ground->transform()->set_position({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->set_size({100, 1, 400});
-  GameObject* tractor = Instantiate(Templates::Get("Tractor"), {0, 0.05f, 0}, Quaternion::identity());
+  GameObject* tractor = Spawn("Tractor", GetParam());
   auto* vehicle = tractor->GetComponent<IVehicleInput>();
   ASSERT_NE(vehicle, nullptr);
-  tractor->GetComponent<VehicleStandardInput>()->set_enabled(false);
   vehicle->set_throttleInput(1);
   for (int i = 0; i < 250; ++i) engine.Frame(0.02f);
   ASSERT_GT(tractor->transform()->position().z, 10) << "the tractor drove";
@@ -227,30 +241,8 @@ TEST_P(TractorTracksTest, TheTractorLeavesTracksOnAFieldOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Grounds, TractorTracksTest, testing::Values("Fields", "Road", "Grass"));
 
-namespace {
-// The game's vehicles with a cab, by template name.
-class CabDriverTest : public testing::TestWithParam<const char*> {
- protected:
-  Engine engine;
-  PhysicsWorld world;
-  static void SetUpTestSuite() {
-    RegisterAll();
-    Content::SetRoot(std::string(FURROW_SOURCE_DIR) + "/content");
-  }
-  static Transform* Find(GameObject* root, const std::string& name) {
-    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
-      if (t->gameObject()->name == name) return t;
-    return nullptr;
-  }
-};
-}  // namespace
-
 TEST_P(CabDriverTest, TheDriversHandsStayOnTheTurningWheelAndHisFeetOnThePedals) {
-  auto* ground = new GameObject("Ground");
-  ground->transform()->set_position({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->set_size({100, 1, 100});
-  GameObject* cabVehicle = Instantiate(Templates::Get(GetParam()), {0, 0.05f, 0}, Quaternion::identity());
-  cabVehicle->GetComponent<VehicleStandardInput>()->set_enabled(false);
+  GameObject* cabVehicle = Spawn(GetParam(), "Ground");
   auto* vehicle = cabVehicle->GetComponent<IVehicleInput>();
   ASSERT_NE(vehicle, nullptr);
   struct Pair {
