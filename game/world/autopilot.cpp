@@ -50,8 +50,9 @@ std::array<Vector3, 4> WPManager::MeshBoundary() const {
   return f ? FieldCorners(f->position(), f->lossyScale()) : std::array<Vector3, 4>{};
 }
 
-std::array<Vector3, 4> WPManager::Intercepts(const Vector3& v) const {
-  const auto& b = _meshBoundary;
+std::array<Vector3, 4> WPManager::Intercepts(const Vector3& v) const { return EdgePoints(_meshBoundary, v); }
+
+std::array<Vector3, 4> WPManager::EdgePoints(const std::array<Vector3, 4>& b, const Vector3& v) {
   return {Vector3(b[0].x, b[0].y, v.z), Vector3(v.x, b[1].y, b[1].z), Vector3(b[2].x, b[2].y, v.z),
           Vector3(v.x, b[3].y, b[3].z)};
 }
@@ -164,8 +165,7 @@ std::vector<Vector3> WPManager::PlanCover(int gap, Transform* field, Transform* 
   if (!vehicle || !field || gap <= 0) return route;
   const Vector3 V = vehicle->position();
   const auto B = FieldCorners(field->position(), field->lossyScale());
-  std::array<Vector3, 4> I = {Vector3(B[0].x, B[0].y, V.z), Vector3(V.x, B[1].y, B[1].z), Vector3(B[2].x, B[2].y, V.z),
-                              Vector3(V.x, B[3].y, B[3].z)};
+  const auto I = EdgePoints(B, V);
   int f = EntryEdge(I, V, vehicle->forward());
   size_t F = static_cast<size_t>(f), g = (F + 1) % 4, h = (F + 3) % 4;
   // The entry edge runs from corner B[h] to corner B[f]; rows cross the field toward B[g].

@@ -59,6 +59,8 @@ class WPManager : public Behaviour {
   void Generate();
   std::array<Vector3, 4> MeshBoundary() const;
   std::array<Vector3, 4> Intercepts(const Vector3& v) const;
+  // The feet of the perpendiculars from v onto the four edges of the corners B0..B3.
+  static std::array<Vector3, 4> EdgePoints(const std::array<Vector3, 4>& corners, const Vector3& v);
   // The edge whose foot point lies closest to straight ahead of the vehicle.
   static int EntryEdge(const std::array<Vector3, 4>& intercepts, const Vector3& v, const Vector3& forward);
   void CreateWaypoints(int width, int length, int step, Transform* vehicle, const Vector3& F);
