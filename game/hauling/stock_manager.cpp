@@ -210,7 +210,9 @@ Routine StockManager::ChangeWarehouseProductPrice(int wareHouseIndex, int produc
 // ---------------------------------------------------------------- selling places
 
 StockManager* MarketPlace::Stock() {
-  if (!_StockManager) _StockManager = Ref<StockManager>(FindObjectOfType<StockManager>());
+  // The price board sits on the driving screen, which is hidden behind the briefing when the
+  // market places start.
+  if (!_StockManager) _StockManager = Ref<StockManager>(FindObjectOfType<StockManager>(true));
   return _StockManager.Get();
 }
 

@@ -19,7 +19,7 @@ constexpr float kIconSize = 40;
 constexpr float kIconEase = 8;
 // The full map: the camera over the farm's centre, high above everything, and how long the
 // interface gets to lay out the new container before the map area takes its size.
-const Vector3 kZoomPosition{0, 430, 0};
+constexpr float kZoomHeight = 430;
 constexpr float kZoomFarClip = 450;
 constexpr float kZoomDrop = 370;
 constexpr float kFitDelay = 0.1f;
@@ -284,7 +284,7 @@ void MiniMap::ZoomCamera() {
     return;
   }
   isZoom = true;
-  cam->transform()->set_position(kZoomPosition);
+  cam->transform()->set_position({zoomCenter.x, kZoomHeight, zoomCenter.y});
   cam->farClipPlane = kZoomFarClip;
   cam->orthographicSize = zoomHalfSize;
   SetActive(panel, true);
@@ -426,6 +426,7 @@ void RegisterMiniMapTypes() {
     f.Field("ZoomOutPanel", &MiniMap::ZoomOutPanel);
     f.Field("ZoomPanel", &MiniMap::ZoomPanel);
     f.Field("zoomHalfSize", &MiniMap::zoomHalfSize);
+    f.Field("zoomCenter", &MiniMap::zoomCenter);
     f.Field("zoomTextureSize", &MiniMap::zoomTextureSize);
     f.Field("coverageTemplate", &MiniMap::coverageTemplate);
     f.Field("fieldsManager", &MiniMap::fieldsManager);

@@ -50,6 +50,7 @@ class MiniMap : public Behaviour {
   // The full map: half the width of ground it shows (the farm around the origin) and the
   // longer side of its picture in pixels.
   float zoomHalfSize = 110;
+  Vector2 zoomCenter;  // x and z of the ground the full map is centred on
   int zoomTextureSize = 1024;
   // Each field's worked share on the full map: a copy of this overlay (an image with a text
   // child) per field of the fields manager.

@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "game/controls/interfaces.h"
 #include "game/fieldwork/fields_manager.h"
+#include "game/hauling/stock_manager.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "game/register.h"
@@ -448,11 +449,11 @@ class MapInGameplay : public ::testing::Test {
   }
 };
 
-TEST_F(MapInGameplay, TracksThePlayersTractorTheWaitingCultivatorTheStationsAndTheSilo) {
+TEST_F(MapInGameplay, TracksThePlayersTractorTheWaitingCultivatorTheStationsMarketsAndSilo) {
   GameObject* tractor = gm->PlayerObject();
   ASSERT_NE(tractor, nullptr);
   EXPECT_EQ(map->Target.Get(), tractor->transform());
-  int implements = 0, stations = 0, silos = 0, players = 0;
+  int implements = 0, stations = 0, markets = 0, silos = 0, players = 0;
   for (const Ref<MiniMapItem>& ref : map->AllItems) {
     MiniMapItem* item = ref.Get();
     ASSERT_NE(item, nullptr);
@@ -466,12 +467,20 @@ TEST_F(MapInGameplay, TracksThePlayersTractorTheWaitingCultivatorTheStationsAndT
     EXPECT_EQ(item->ItemTranform->GetComponent<Image>()->sprite, map->icons[item->icon]->sprite);
     implements += item->icon == 1;
     stations += item->icon == 3;
+    markets += item->icon == 4;
     silos += item->icon == 5;
   }
   EXPECT_EQ(players, 1);
   EXPECT_EQ(implements, 1) << "level 1's cultivator";
   EXPECT_EQ(stations, 4) << "the three drop stations and the loading bay";
+  EXPECT_EQ(markets, 5) << "the five market places";
   EXPECT_EQ(silos, 1);
+  // The market places are destinations: "DairyFarm" leads to the dairy's market.
+  map->SetTarget("DairyFarm");
+  ASSERT_NE(map->Target2.Get(), nullptr);
+  auto* market = map->Target2->gameObject()->GetComponent<MarketPlace>();
+  ASSERT_NE(market, nullptr);
+  EXPECT_EQ(market->PlaceName, "DairyForm");
   // The cultivator waits behind the tractor: its icon shows, at its place on the map.
   GameObject* cultivator = gm->extraVehile.Get();
   ASSERT_NE(cultivator, nullptr);
