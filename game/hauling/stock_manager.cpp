@@ -117,6 +117,8 @@ void StockManager::myStockShow() {
     if (Text* t = TextOf(Copy(vorletText, columns[c]))) t->text = headers[c];
   }
   for (size_t i = 0; i < MyStockAmount.size(); ++i) {
+    // "Null" is the list's end marker, not a product a player keeps.
+    if (i == static_cast<size_t>(ProductNames::Null)) continue;
     int nameCol = i % 2 == 0 ? 0 : 2;
     GameObject* holder = Copy(vorletProductContainer, columns[nameCol]);
     GameObject* label = Copy(SProductImageText, holder);

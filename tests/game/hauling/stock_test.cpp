@@ -73,6 +73,7 @@ TEST_F(Market, FirstStartStoresZerosAndTheSiloStockShowsAndSaves) {
   EXPECT_EQ(settings.GetString("mystorage"), "{\"_list\":[0.0,0.0,0.0,0.0,0.0,0.0]}");
   ASSERT_EQ(stock->amountText.size(), 6u);
   EXPECT_EQ(stock->amountText[1]->text, "0");
+  EXPECT_FALSE(stock->amountText[5]) << "the list's end marker is no product to show";
   stock->AddtoMySilo(1, 250.4f);
   stock->AddtoMySilo(9, 5);  // outside the list: nothing
   EXPECT_EQ(stock->amountText[1]->text, "250");
