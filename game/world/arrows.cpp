@@ -1,6 +1,7 @@
 #include "game/world/arrows.h"
 
 #include "engine/reflect/registry.h"
+#include "engine/render/camera.h"
 
 namespace furrow {
 
@@ -26,6 +27,8 @@ void DirectionalArrow::Update() {
     Vector3 p = v->transform()->position();
     near = near || Vector3::Distance({p.x, 0, p.z}, {at.x, 0, at.z}) < hideWithin;
   }
+  if (Camera* cam = Camera::main())
+    near = near || Vector3::Distance(cam->transform()->position(), transform()->position()) < hideNearCamera;
   if (Behaviour* anim = animator.Get())
     if (anim->gameObject()->activeSelf() == near) anim->gameObject()->SetActive(!near);
 }
@@ -39,6 +42,7 @@ void RegisterArrowTypes() {
     f.Field("target", &DirectionalArrow::target);
     f.Field("animator", &DirectionalArrow::animator);
     f.Field("hideWithin", &DirectionalArrow::hideWithin);
+    f.Field("hideNearCamera", &DirectionalArrow::hideNearCamera);
   });
   Reflect::Component<Arrow>("Arrow", [](auto& f) { f.Field("target", &Arrow::target); });
 }

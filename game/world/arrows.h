@@ -14,6 +14,9 @@ class DirectionalArrow : public Singleton<DirectionalArrow> {
   // A vehicle (tag "Vehicle") this close to the target, seen from above, has found it: the
   // arrow's model (the animator's object) hides, so it never stands through the cab.
   float hideWithin = 7;
+  // Nor does it show this close to the camera (metres), where it would fill the screen: a
+  // field's checkpoint lies under the arrow while the player works round it.
+  float hideNearCamera = 12;
   static void SetTarget(Transform* _target, bool _isAnimate);
   void Update() override;
 };
