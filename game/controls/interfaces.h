@@ -176,6 +176,8 @@ class ILoadCarrier {
   // The load filled at a loading station: how full (0..1), and whether it is complete.
   virtual float LoadFill() const = 0;
   virtual bool LoadComplete() const = 0;
+  // Whether a drop station has taken the whole load off.
+  virtual bool LoadEmptied() const = 0;
 };
 
 // What the running level lends the driver's controls: whether play has started (no control

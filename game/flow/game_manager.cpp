@@ -617,9 +617,11 @@ void GameManager::FinishPointTriggerEnter(Collider* col) {
 void GameManager::FinishPointTriggerStay(Collider* col) {
   if (CountsAtMarker(col)) {
     TrackTrailerInMarker(col, true);
-    // At a loading station the bar shows how full the trailer is.
-    if (const CheckPoint* cp = ActiveCheckPoint(); cp && cp->isLoad)
-      if (auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get())) UpdateProgressbar(carrier->LoadFill());
+    // At a loading station the bar shows how full the trailer is, at a drop station how much
+    // of the load is off.
+    if (const CheckPoint* cp = ActiveCheckPoint(); cp && (cp->isLoad || cp->isUnload))
+      if (auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get()))
+        UpdateProgressbar(cp->isLoad ? carrier->LoadFill() : 1.0f - carrier->LoadFill());
     StartFinishCheck();  // a trailer already parked inside passes a marker that moved onto it
   } else {
     TrackTrailerInMarker(nullptr, false);
@@ -660,12 +662,14 @@ Routine GameManager::FinishCheck() {
   isFinshPoint = false;
 }
 
-// A loading checkpoint waits for a full trailer; every other marker takes it as it comes.
+// A loading checkpoint waits for a full trailer, an unloading one for an empty trailer; every
+// other marker takes it as it comes.
 bool GameManager::TrailerLoaded() const {
   const CheckPoint* cp = ActiveCheckPoint();
-  if (!cp || !cp->isLoad) return true;
+  if (!cp || !(cp->isLoad || cp->isUnload)) return true;
   auto* carrier = dynamic_cast<ILoadCarrier*>(kipper.Get());
-  return carrier && carrier->LoadComplete();
+  if (!carrier) return false;
+  return cp->isLoad ? carrier->LoadComplete() : carrier->LoadEmptied();
 }
 
 // Reports of the physics step in which the marker moved on may still name the old place:
@@ -731,6 +735,7 @@ void RegisterGameManagerTypes() {
     f.Field("isPick", &CheckPoint::isPick);
     f.Field("VehicleID", &CheckPoint::VehicleID);
     f.Field("isLoad", &CheckPoint::isLoad);
+    f.Field("isUnload", &CheckPoint::isUnload);
   });
   Reflect::Record<LevelProperty>("LevelProperty", [](auto& f) {
     f.Field("levelTime", &LevelProperty::levelTime).Range(1, 86400);

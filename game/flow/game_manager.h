@@ -28,6 +28,8 @@ struct CheckPoint {
   int VehicleID = 0;
   // The marker stands on a loading station: the trailer inside passes it once it is full.
   bool isLoad = false;
+  // The marker stands on a drop station: the trailer inside passes it once it is empty.
+  bool isUnload = false;
 };
 
 struct LevelProperty {

@@ -182,7 +182,11 @@ Routine vx_Kipper::Filling() {
   }
 }
 
-void vx_Kipper::UpdateCoCall() { updateCorrotine = StartCoroutine(Filling()); }
+void vx_Kipper::UpdateCoCall() {
+  // One routine at a time, whichever station started it.
+  if (updateCorrotine) StopCoroutine(updateCorrotine);
+  updateCorrotine = StartCoroutine(Filling());
+}
 
 void vx_Kipper::MaterialTriggerEvent() {
   if (CounterAction) CounterAction();
@@ -231,6 +235,9 @@ void vx_Kipper::OnTriggerExit(Collider* other) {
       if (--it->second > 0) return;
       m_stations.erase(it);
       TriggerExit(other);
+      // Stations along a road can overlap: still inside another, the trailer goes on there.
+      for (auto& station : m_stations)
+        if (Collider* c = station.first.Get()) TriggerEnter(c);
       return;
     }
 }

@@ -80,6 +80,7 @@ class vx_Kipper : public IJointAble, public ILoadCarrier {
   void SetLossCounter(std::function<void()> counter) override { CounterAction = std::move(counter); }
   float LoadFill() const override { return Fill(); }
   bool LoadComplete() const override { return IsFull; }
+  bool LoadEmptied() const override { return IsEmpty; }
 
   // The current load's fill fraction (0 when the trailer has no such entry).
   float Fill() const;

@@ -275,4 +275,52 @@ TEST_F(FlowTest, ALoadingMarkerWaitsForAFullTrailer) {
   EXPECT_TRUE(gm->isLevelComplete);
 }
 
+// A marker on a drop station passes once the trailer is empty. On the way the trailer may
+// stand in two stations at once (they overlap along the road): leaving the first does not stop
+// the unloading at the second.
+TEST_F(FlowTest, AnUnloadingMarkerWaitsForAnEmptyTrailerThroughOverlappingStations) {
+  Build({{200, 1}});
+  (*gm->levelProperties[0].CheckPoints)[0].isUnload = true;
+  engine.Frame(0.02f);
+  gm->OnClickOK();
+  ASSERT_EQ(gm->incr, 1);
+  auto* trailer = new GameObject("Trailer");
+  auto* k = trailer->AddComponent<vx_Kipper>();
+  GameObject* heap = Child(trailer, "Heap");
+  vx_Kipper::ScaleMaterial grain;
+  grain.parentTransfom = Ref<Transform>(heap->transform());
+  k->scaleMaterials.push_back(grain);
+  Collider* bed = Child(trailer, "Bed")->AddComponent<BoxCollider>();
+  auto station = [](const char* name) {
+    auto* g = new GameObject(name);
+    g->tag = "DropStation";
+    return g->AddComponent<BoxCollider>();
+  };
+  Collider* passed = station("PassedOnTheWay");
+  Collider* drop = station("Drop");
+  gm->kipper = Ref<Behaviour>(k);
+  engine.Frame(0.02f);
+  k->JointStart();
+  ASSERT_TRUE(k->PrepareLoad(0, 0, false));
+  k->IsEmpty = false;  // filled at a loading station
+  k->scaleMaterials[0].scale.y = 1;
+  k->OnTriggerEnter(passed);
+  k->OnTriggerEnter(drop);
+  k->OnTriggerExit(passed);
+  EXPECT_TRUE(k->isDropStation) << "still inside the second station";
+  gm->FinishPointTriggerEnter(bed);
+  auto parked = [&](float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
+      gm->FinishPointTriggerStay(bed);
+      engine.Frame(0.02f);
+    }
+  };
+  parked(2);
+  EXPECT_EQ(gm->incr, 1) << "still unloading";
+  EXPECT_GT(gm->barhandle()->fillAmount, 0.1f) << "the bar shows how much is off";
+  parked(10);
+  EXPECT_TRUE(k->IsEmpty);
+  EXPECT_TRUE(gm->isLevelComplete) << "empty: the delivery is done";
+}
+
 }  // namespace
