@@ -231,6 +231,30 @@ TEST_F(FlowTest, TrailerInsideTheMarkerPassesWhateverElseIsInside) {
   EXPECT_TRUE(gm->isLevelComplete);
 }
 
+// The level's trailer with an empty grain heap and a bed collider (given in `bed`); null when
+// the heap cannot be chosen.
+vx_Kipper* HeapTrailer(Engine& engine, GameManager* gm, Collider*& bed) {
+  auto* trailer = new GameObject("Trailer");
+  auto* k = trailer->AddComponent<vx_Kipper>();
+  GameObject* heap = Child(trailer, "Heap");
+  vx_Kipper::ScaleMaterial grain;
+  grain.parentTransfom = Ref<Transform>(heap->transform());
+  k->scaleMaterials.push_back(grain);
+  bed = Child(trailer, "Bed")->AddComponent<BoxCollider>();
+  gm->kipper = Ref<Behaviour>(k);
+  engine.Frame(0.02f);
+  k->JointStart();
+  return k->PrepareLoad(0, 0, false) ? k : nullptr;
+}
+
+// The trailer stands in the marker for `seconds`, reporting every physics step.
+void Parked(Engine& engine, GameManager* gm, Collider* bed, float seconds) {
+  for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
+    gm->FinishPointTriggerStay(bed);
+    engine.Frame(0.02f);
+  }
+}
+
 // A marker on a loading station passes only once the trailer inside it is full; the bar shows
 // how full it is meanwhile.
 TEST_F(FlowTest, ALoadingMarkerWaitsForAFullTrailer) {
@@ -239,28 +263,15 @@ TEST_F(FlowTest, ALoadingMarkerWaitsForAFullTrailer) {
   engine.Frame(0.02f);
   gm->OnClickOK();
   ASSERT_EQ(gm->incr, 1);
-  auto* trailer = new GameObject("Trailer");
-  auto* k = trailer->AddComponent<vx_Kipper>();
-  GameObject* heap = Child(trailer, "Heap");
-  vx_Kipper::ScaleMaterial grain;
-  grain.parentTransfom = Ref<Transform>(heap->transform());
-  k->scaleMaterials.push_back(grain);
-  Collider* bed = Child(trailer, "Bed")->AddComponent<BoxCollider>();
+  Collider* bed = nullptr;
+  vx_Kipper* k = HeapTrailer(engine, gm, bed);
+  ASSERT_NE(k, nullptr);
   auto* station = new GameObject("Bay");
   station->tag = "LoadStation";
   Collider* bay = station->AddComponent<BoxCollider>();
-  gm->kipper = Ref<Behaviour>(k);
-  engine.Frame(0.02f);
-  k->JointStart();
-  ASSERT_TRUE(k->PrepareLoad(0, 0, false));
   gm->FinishPointTriggerEnter(bed);
   k->TriggerEnter(bay);
-  auto parked = [&](float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
-      gm->FinishPointTriggerStay(bed);
-      engine.Frame(0.02f);
-    }
-  };
+  auto parked = [&](float seconds) { Parked(engine, gm, bed, seconds); };
   parked(5);
   EXPECT_EQ(gm->incr, 1) << "half full";
   EXPECT_NEAR(gm->barhandle()->fillAmount, 0.5f, 0.03f);
@@ -284,13 +295,9 @@ TEST_F(FlowTest, AnUnloadingMarkerWaitsForAnEmptyTrailerThroughOverlappingStatio
   engine.Frame(0.02f);
   gm->OnClickOK();
   ASSERT_EQ(gm->incr, 1);
-  auto* trailer = new GameObject("Trailer");
-  auto* k = trailer->AddComponent<vx_Kipper>();
-  GameObject* heap = Child(trailer, "Heap");
-  vx_Kipper::ScaleMaterial grain;
-  grain.parentTransfom = Ref<Transform>(heap->transform());
-  k->scaleMaterials.push_back(grain);
-  Collider* bed = Child(trailer, "Bed")->AddComponent<BoxCollider>();
+  Collider* bed = nullptr;
+  vx_Kipper* k = HeapTrailer(engine, gm, bed);
+  ASSERT_NE(k, nullptr);
   auto station = [](const char* name) {
     auto* g = new GameObject(name);
     g->tag = "DropStation";
@@ -298,10 +305,6 @@ TEST_F(FlowTest, AnUnloadingMarkerWaitsForAnEmptyTrailerThroughOverlappingStatio
   };
   Collider* passed = station("PassedOnTheWay");
   Collider* drop = station("Drop");
-  gm->kipper = Ref<Behaviour>(k);
-  engine.Frame(0.02f);
-  k->JointStart();
-  ASSERT_TRUE(k->PrepareLoad(0, 0, false));
   k->IsEmpty = false;  // filled at a loading station
   k->scaleMaterials[0].scale.y = 1;
   k->OnTriggerEnter(passed);
@@ -309,12 +312,7 @@ TEST_F(FlowTest, AnUnloadingMarkerWaitsForAnEmptyTrailerThroughOverlappingStatio
   k->OnTriggerExit(passed);
   EXPECT_TRUE(k->isDropStation) << "still inside the second station";
   gm->FinishPointTriggerEnter(bed);
-  auto parked = [&](float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
-      gm->FinishPointTriggerStay(bed);
-      engine.Frame(0.02f);
-    }
-  };
+  auto parked = [&](float seconds) { Parked(engine, gm, bed, seconds); };
   parked(2);
   EXPECT_EQ(gm->incr, 1) << "still unloading";
   EXPECT_GT(gm->barhandle()->fillAmount, 0.1f) << "the bar shows how much is off";
