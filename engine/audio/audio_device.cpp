@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_library.h"
 #include "engine/core/log.h"
 
 namespace furrow {
@@ -141,6 +142,8 @@ void AudioDevice::Close() {
 }
 
 void AudioDevice::Update(float realDeltaTime) {
+  // Long clips still being made get their next pieces ahead of where they play.
+  ClipLibrary::MakePieces(realDeltaTime);
   if (IsStreaming() || m_backend == AudioBackend::Closed) return;
   if (!std::isfinite(realDeltaTime) || realDeltaTime < 0.0f) {
     Log::Warning("Audio: ignoring a frame time that is negative or not finite");

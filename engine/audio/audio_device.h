@@ -45,8 +45,9 @@ class AudioDevice {
   // True when the mix is pulled by an audio thread (Device or Dummy).
   bool IsStreaming() const { return m_backend == AudioBackend::Device || m_backend == AudioBackend::Dummy; }
 
-  // Once a frame on the main thread. Without streaming, moves every playing source on by
-  // `realDeltaTime` seconds; with streaming the audio thread does that.
+  // Once a frame on the main thread: makes the next pieces of long clips (see ClipLibrary::
+  // MakePieces) and, without streaming, moves every playing source on by `realDeltaTime`
+  // seconds; with streaming the audio thread does that.
   void Update(float realDeltaTime);
 
  private:

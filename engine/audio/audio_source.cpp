@@ -262,6 +262,7 @@ void AudioSource::MixInto(float* stereo, int frames, float targetGain, int outpu
   const std::vector<float>& s = m_clip->samples;
   const auto count = static_cast<double>(s.size());
   const size_t last = s.size() - 1;
+  const auto made = static_cast<size_t>(m_clip->MadeFrames());
   const double step = static_cast<double>(m_pitch) * m_clip->sampleRate / outputRate;
   // About 5 ms from silence to full.
   const float glide = 1.0f / std::max(1.0f, 0.005f * static_cast<float>(outputRate));
@@ -282,8 +283,10 @@ void AudioSource::MixInto(float* stereo, int frames, float targetGain, int outpu
     }
     const auto index = static_cast<size_t>(cursor);
     const float frac = static_cast<float>(cursor - static_cast<double>(index));
-    const float a = s[index];
-    const float b = index < last ? s[index + 1] : (m_loop ? s[0] : 0.0f);
+    // What is not made yet (a clip still being made in pieces) plays as silence.
+    const size_t next = index < last ? index + 1 : (m_loop ? 0 : made);
+    const float a = index < made ? s[index] : 0.0f;
+    const float b = next < made ? s[next] : 0.0f;
     const float v = a + (b - a) * frac;
     gain = Mathf::MoveTowards(gain, targetGain, glide);
     stereo[2 * i] += v * gain;

@@ -23,16 +23,13 @@ double PolyBlep(double t, double dt) {
 }
 
 // xorshift32: small, fast and the same everywhere.
-struct NoiseSource {
-  std::uint32_t state;
-  explicit NoiseSource(std::uint32_t seed) : state(seed != 0 ? seed : 0x9E3779B9u) {}
-  float Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state) / 2147483648.0f - 1.0f;  // [-1, 1)
-  }
-};
+std::uint32_t NoiseStart(std::uint32_t seed) { return seed != 0 ? seed : 0x9E3779B9u; }
+float NextNoise(std::uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return static_cast<float>(state) / 2147483648.0f - 1.0f;  // [-1, 1)
+}
 
 }  // namespace
 
@@ -51,6 +48,62 @@ float Envelope::GainAt(float t, float held) const {
   if (release <= 0.0f) return 0.0f;
   const float r = (t - held) / release;
   return r >= 1.0f ? 0.0f : from * (1.0f - r);
+}
+
+NoteVoice::NoteVoice(const Note& note, int sampleRate)
+    : m_note(note), m_rate(sampleRate), m_noise(NoiseStart(note.seed)) {
+  if (sampleRate <= 0 || !(note.duration >= 0.0f)) return;
+  const float total = std::max(note.duration, std::max(note.envelope.attack, 0.0f)) +
+                      std::max(note.envelope.release, 0.0f);
+  m_frames = static_cast<std::size_t>(std::ceil(total * static_cast<float>(sampleRate)));
+}
+
+std::size_t NoteVoice::Fill(float* out, std::size_t count) { return Run(out, count); }
+
+void NoteVoice::Skip(std::size_t count) { Run(nullptr, count); }
+
+std::size_t NoteVoice::Run(float* out, std::size_t count) {
+  const Note& note = m_note;
+  const std::size_t end = m_index + std::min(count, m_frames - m_index);
+  const double invRate = 1.0 / m_rate;
+  double phase = m_phase;
+  float held = m_held;
+  std::uint32_t noise = m_noise;
+  const std::size_t first = m_index;
+  for (std::size_t i = first; i < end; ++i) {
+    const double t = static_cast<double>(i) * invRate;
+    double freq = note.frequency;
+    if (note.frequencyEnd > 0.0f && note.duration > 0.0f) {
+      const double k = std::min(t / note.duration, 1.0);
+      // Glide evenly in pitch, not in Hz.
+      freq = note.frequency * std::pow(static_cast<double>(note.frequencyEnd) / note.frequency, k);
+    }
+    if (note.vibratoRate > 0.0f && note.vibratoDepth != 0.0f) {
+      freq *= std::pow(2.0, note.vibratoDepth * std::sin(kTwoPi * note.vibratoRate * t) / 12.0);
+    }
+    const double step = freq * invRate;
+    float v = 0.0f;
+    if (note.wave == Waveform::Noise) {
+      const bool draw = note.frequency <= 0.0f || i == 0 || phase + step >= 1.0;
+      if (draw) held = NextNoise(noise);
+      v = held;
+    } else if (out) {
+      v = Synth::Oscillator(note.wave, phase, step);
+    }
+    phase += step;
+    // Keep the phase in [0, 1); the usual one step past 1 without calling floor.
+    if (phase > 0.0 && phase < 2.0) {
+      if (phase >= 1.0) phase -= 1.0;
+    } else {
+      phase -= std::floor(phase);
+    }
+    if (out) out[i - first] = v * note.amplitude * note.envelope.GainAt(static_cast<float>(t), note.duration);
+  }
+  m_phase = phase;
+  m_held = held;
+  m_noise = noise;
+  m_index = end;
+  return end - first;
 }
 
 namespace Synth {
@@ -82,39 +135,9 @@ float Oscillator(Waveform wave, double phase, double phaseStep) {
 }
 
 std::vector<float> Render(const Note& note, int sampleRate) {
-  if (sampleRate <= 0 || !(note.duration >= 0.0f)) return {};
-  const float total = std::max(note.duration, std::max(note.envelope.attack, 0.0f)) +
-                      std::max(note.envelope.release, 0.0f);
-  const auto frames = static_cast<std::size_t>(std::ceil(total * static_cast<float>(sampleRate)));
-  std::vector<float> out(frames, 0.0f);
-  NoiseSource noise(note.seed);
-  float held = 0.0f;
-  double phase = 0.0;
-  const double invRate = 1.0 / sampleRate;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) * invRate;
-    double freq = note.frequency;
-    if (note.frequencyEnd > 0.0f && note.duration > 0.0f) {
-      const double k = std::min(t / note.duration, 1.0);
-      // Glide evenly in pitch, not in Hz.
-      freq = note.frequency * std::pow(static_cast<double>(note.frequencyEnd) / note.frequency, k);
-    }
-    if (note.vibratoRate > 0.0f && note.vibratoDepth != 0.0f) {
-      freq *= std::pow(2.0, note.vibratoDepth * std::sin(kTwoPi * note.vibratoRate * t) / 12.0);
-    }
-    const double step = freq * invRate;
-    float v;
-    if (note.wave == Waveform::Noise) {
-      const bool draw = note.frequency <= 0.0f || i == 0 || phase + step >= 1.0;
-      if (draw) held = noise.Next();
-      v = held;
-    } else {
-      v = Oscillator(note.wave, phase, step);
-    }
-    phase += step;
-    phase -= std::floor(phase);
-    out[i] = v * note.amplitude * note.envelope.GainAt(static_cast<float>(t), note.duration);
-  }
+  NoteVoice voice(note, sampleRate);
+  std::vector<float> out(voice.Length(), 0.0f);
+  voice.Fill(out.data(), out.size());
   return out;
 }
 
@@ -124,8 +147,8 @@ std::vector<float> LoopTone(Waveform wave, float frequency, float seconds, float
   const auto frames = static_cast<std::size_t>(std::lround(seconds * sampleRate));
   std::vector<float> out(frames, 0.0f);
   if (wave == Waveform::Noise) {
-    NoiseSource noise(seed);
-    for (float& s : out) s = noise.Next() * amplitude;
+    std::uint32_t noise = NoiseStart(seed);
+    for (float& s : out) s = NextNoise(noise) * amplitude;
     return out;
   }
   // Whole cycles over the loop: the frequency is nudged to the nearest one that fits.
@@ -153,19 +176,31 @@ void MixInto(std::vector<float>& dst, const std::vector<float>& src, std::size_t
   }
 }
 
+double LowPassCoefficient(float cutoffHz, int sampleRate) {
+  if (sampleRate <= 0 || !(cutoffHz > 0.0f)) return 0.0;
+  return 1.0 - std::exp(-kTwoPi * cutoffHz / sampleRate);
+}
+
+double LowPassLoopState(const std::vector<float>& samples, double a) {
+  // Two passes settle the state to the loop's steady value at its start.
+  double state = 0.0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (float s : samples) state += a * (s - state);
+  return state;
+}
+
+double LowPassRun(float* samples, std::size_t count, double a, double state) {
+  for (std::size_t i = 0; i < count; ++i) {
+    state += a * (samples[i] - state);
+    samples[i] = static_cast<float>(state);
+  }
+  return state;
+}
+
 void LowPass(std::vector<float>& samples, float cutoffHz, int sampleRate, bool periodic) {
   if (samples.empty() || sampleRate <= 0 || !(cutoffHz > 0.0f)) return;
-  const double a = 1.0 - std::exp(-kTwoPi * cutoffHz / sampleRate);
-  double state = 0.0;
-  if (periodic) {
-    // Two passes settle the state to the loop's steady value at its start.
-    for (int pass = 0; pass < 2; ++pass)
-      for (float s : samples) state += a * (s - state);
-  }
-  for (float& s : samples) {
-    state += a * (s - state);
-    s = static_cast<float>(state);
-  }
+  const double a = LowPassCoefficient(cutoffHz, sampleRate);
+  LowPassRun(samples.data(), samples.size(), a, periodic ? LowPassLoopState(samples, a) : 0.0);
 }
 
 void Tremolo(std::vector<float>& samples, float rateHz, float depth, int sampleRate) {

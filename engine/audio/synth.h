@@ -36,6 +36,31 @@ struct Note {
   std::uint32_t seed = 1;       // noise seed
 };
 
+// A note played a stretch at a time: the samples of Synth::Render in the same order, so a
+// long sound can be made in pieces. Skipping moves on without producing samples (cheaper,
+// but the pitch still has to be followed).
+class NoteVoice {
+ public:
+  NoteVoice(const Note& note, int sampleRate);
+  // All the note's samples (duration + release), and how many have gone by.
+  std::size_t Length() const { return m_frames; }
+  std::size_t Position() const { return m_index; }
+  // Writes the next `count` samples (fewer at the note's end) to `out`; returns how many.
+  std::size_t Fill(float* out, std::size_t count);
+  void Skip(std::size_t count);
+
+ private:
+  std::size_t Run(float* out, std::size_t count);
+
+  Note m_note;
+  int m_rate = 0;
+  std::size_t m_frames = 0;
+  std::size_t m_index = 0;
+  double m_phase = 0.0;
+  float m_held = 0.0f;
+  std::uint32_t m_noise = 0;
+};
+
 namespace Synth {
 
 // Equal temperament, MIDI note 69 = A4 = 440 Hz.
@@ -57,6 +82,13 @@ std::vector<float> LoopTone(Waveform wave, float frequency, float seconds, float
 // (a loop's tails ring into its beginning); without it they are dropped.
 void MixInto(std::vector<float>& dst, const std::vector<float>& src, std::size_t offset,
              float gain, bool wrap);
+
+// The one-pole low-pass in steps: its coefficient (0 without a rate or a positive cutoff), the state a periodic
+// filter starts a loop with, and a run over `count` samples from `state` (returns the state
+// after the last). LowPass is these three in a row.
+double LowPassCoefficient(float cutoffHz, int sampleRate);
+double LowPassLoopState(const std::vector<float>& samples, double a);
+double LowPassRun(float* samples, std::size_t count, double a, double state);
 
 // One-pole low-pass. `periodic` treats the buffer as a loop (the filter starts from the
 // state it has at the end), so filtering a seamless loop keeps it seamless.

@@ -1,9 +1,11 @@
 #include "game/platform/sound_bank.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/clip_library.h"
+#include "engine/audio/score.h"
 #include "engine/audio/synth.h"
 
 namespace furrow {
@@ -17,6 +19,22 @@ std::size_t At(double seconds) { return static_cast<std::size_t>(std::lround(sec
 void AddNote(std::vector<float>& dst, const Note& note, double startSeconds, bool wrap) {
   Synth::MixInto(dst, Synth::Render(note, kRate), At(startSeconds), 1.0f, wrap);
 }
+
+Score NewScore(const char* name, double seconds, bool loop) {
+  Score score;
+  score.name = name;
+  score.sampleRate = kRate;
+  score.frames = At(seconds);
+  score.loop = loop;
+  return score;
+}
+
+// What the whole mixes measure before normalising (MeasureScore; a test checks them), so
+// that their first pieces can be made before the rest.
+constexpr float kCelebrationLoudest = 0x1.0705fcp+0f;
+constexpr float kFailureLoudest = 0x1.15fc74p-2f;
+constexpr float kMusicLoudest = 0x1.18ca42p-1f;
+constexpr double kMusicFilterStart = -0x1.2de2e33bd3f58p-3;
 
 }  // namespace
 
@@ -82,8 +100,8 @@ AudioClipPtr ButtonClick() {
   return AudioClip::Make("ButtonClick", kRate, std::move(mix));
 }
 
-AudioClipPtr Celebration() {
-  std::vector<float> mix(At(1.55), 0.0f);
+Score CelebrationScore() {
+  Score score = NewScore("Celebration", 1.55, false);
   Note lead;
   lead.wave = Waveform::Square;
   lead.amplitude = 0.16f;
@@ -93,7 +111,7 @@ AudioClipPtr Celebration() {
   for (int i = 0; i < 5; ++i) {
     lead.frequency = Synth::NoteFrequency(run[i]);
     lead.duration = 0.09f;
-    AddNote(mix, lead, 0.1 * i, false);
+    score.Add(lead, 0.1 * i);
   }
   // Closing chord with a little shimmer.
   Note chord = lead;
@@ -105,7 +123,7 @@ AudioClipPtr Celebration() {
   chord.vibratoDepth = 0.12f;
   for (int n : {72, 76, 79, 84}) {
     chord.frequency = Synth::NoteFrequency(n);
-    AddNote(mix, chord, 0.55, false);
+    score.Add(chord, 0.55);
   }
   Note bass;
   bass.wave = Waveform::Triangle;
@@ -113,10 +131,10 @@ AudioClipPtr Celebration() {
   bass.envelope = {0.01f, 0.2f, 0.6f, 0.3f};
   bass.frequency = Synth::NoteFrequency(43);  // G2 then C3
   bass.duration = 0.4f;
-  AddNote(mix, bass, 0.0, false);
+  score.Add(bass, 0.0);
   bass.frequency = Synth::NoteFrequency(48);
   bass.duration = 0.6f;
-  AddNote(mix, bass, 0.55, false);
+  score.Add(bass, 0.55);
   // Sparkles above the chord.
   Note sparkle;
   sparkle.wave = Waveform::Sine;
@@ -126,15 +144,16 @@ AudioClipPtr Celebration() {
   const int bells[] = {96, 100, 103, 108};
   for (int i = 0; i < 4; ++i) {
     sparkle.frequency = Synth::NoteFrequency(bells[i]);
-    AddNote(mix, sparkle, 0.6 + 0.09 * i, false);
+    score.Add(sparkle, 0.6 + 0.09 * i);
   }
-  Synth::LowPass(mix, 6000.0f, kRate, false);
-  Synth::Normalize(mix, 0.8f);
-  return AudioClip::Make("Celebration", kRate, std::move(mix));
+  score.lowPassHz = 6000.0f;
+  score.peak = 0.8f;
+  score.loudest = kCelebrationLoudest;
+  return score;
 }
 
-AudioClipPtr FailureSting() {
-  std::vector<float> mix(At(1.95), 0.0f);
+Score FailureScore() {
+  Score score = NewScore("FailureSting", 1.95, false);
   Note wah;
   wah.wave = Waveform::Saw;
   wah.amplitude = 0.3f;
@@ -144,7 +163,7 @@ AudioClipPtr FailureSting() {
   for (int i = 0; i < 3; ++i) {
     wah.frequency = Synth::NoteFrequency(falls[i]);
     wah.duration = 0.28f;
-    AddNote(mix, wah, 0.36 * i, false);
+    score.Add(wah, 0.36 * i);
   }
   wah.frequency = Synth::NoteFrequency(64);
   wah.frequencyEnd = Synth::NoteFrequency(63);
@@ -152,16 +171,17 @@ AudioClipPtr FailureSting() {
   wah.envelope = {0.04f, 0.2f, 0.65f, 0.1f};
   wah.vibratoRate = 5.0f;
   wah.vibratoDepth = 0.35f;
-  AddNote(mix, wah, 1.08, false);
-  Synth::LowPass(mix, 1300.0f, kRate, false);
-  Synth::Normalize(mix, 0.75f);
-  return AudioClip::Make("FailureSting", kRate, std::move(mix));
+  score.Add(wah, 1.08);
+  score.lowPassHz = 1300.0f;
+  score.peak = 0.75f;
+  score.loudest = kFailureLoudest;
+  return score;
 }
 
-AudioClipPtr MusicLoop() {
+Score MusicScore() {
   constexpr double kBeat = 60.0 / 96.0;
   constexpr int kBars = 8;
-  std::vector<float> mix(At(kBars * 4 * kBeat), 0.0f);
+  Score score = NewScore("MusicLoop", kBars * 4 * kBeat, true);
 
   // C, Am, F, G twice; the last G gains its seventh to lead back to the top.
   const std::vector<std::vector<int>> chords = {
@@ -188,18 +208,18 @@ AudioClipPtr MusicLoop() {
     const double start = bar * 4 * kBeat;
     for (int n : chords[bar]) {
       pad.frequency = Synth::NoteFrequency(n);
-      AddNote(mix, pad, start, true);
+      score.Add(pad, start);
     }
     bass.frequency = Synth::NoteFrequency(roots[bar]);
-    AddNote(mix, bass, start, true);
+    score.Add(bass, start);
     bass.frequency = Synth::NoteFrequency(roots[bar] + 7);
-    AddNote(mix, bass, start + 2 * kBeat, true);
+    score.Add(bass, start + 2 * kBeat);
     // Eighth-note arpeggio an octave above the pad.
     const std::vector<int>& c = chords[bar];
     for (int e = 0; e < 8; ++e) {
       const int idx = (e % 4 == 3) ? 1 : e % 4 % static_cast<int>(c.size());
       pluck.frequency = Synth::NoteFrequency(c[idx] + 12);
-      AddNote(mix, pluck, start + e * 0.5 * kBeat, true);
+      score.Add(pluck, start + e * 0.5 * kBeat);
     }
   }
 
@@ -223,24 +243,31 @@ AudioClipPtr MusicLoop() {
   for (const Step& s : melody) {
     lead.frequency = Synth::NoteFrequency(s.note);
     lead.duration = static_cast<float>(s.beats * kBeat * 0.85);
-    AddNote(mix, lead, t, true);
+    score.Add(lead, t);
     t += s.beats * kBeat;
   }
 
-  Synth::LowPass(mix, 5000.0f, kRate, true);
-  Synth::Normalize(mix, 0.7f);
-  return AudioClip::Make("MusicLoop", kRate, std::move(mix));
+  score.lowPassHz = 5000.0f;
+  score.peak = 0.7f;
+  score.loudest = kMusicLoudest;
+  score.filterStart = kMusicFilterStart;
+  return score;
 }
+
+AudioClipPtr Celebration() { return MakeScoreClip(CelebrationScore()); }
+AudioClipPtr FailureSting() { return MakeScoreClip(FailureScore()); }
+AudioClipPtr MusicLoop() { return MakeScoreClip(MusicScore()); }
 
 void Register() {
   if (ClipLibrary::Has("EngineHum")) return;
   ClipLibrary::Add("EngineHum", EngineHum);
   ClipLibrary::Add("Horn", Horn);
   ClipLibrary::Add("ButtonClick", ButtonClick);
-  ClipLibrary::Add("Celebration", Celebration, 1.55f, kRate);
-  ClipLibrary::Add("FailureSting", FailureSting, 1.95f, kRate);
-  // Eight bars of four beats at 96 a minute; only made when someone can hear it.
-  ClipLibrary::Add("MusicLoop", MusicLoop, static_cast<float>(8 * 4 * 60.0 / 96.0), kRate);
+  // The music and the stings are made a piece at a time while they play, and only when
+  // someone can hear them.
+  ClipLibrary::AddInPieces("Celebration", [] { return std::make_unique<ScorePieces>(CelebrationScore()); });
+  ClipLibrary::AddInPieces("FailureSting", [] { return std::make_unique<ScorePieces>(FailureScore()); });
+  ClipLibrary::AddInPieces("MusicLoop", [] { return std::make_unique<ScorePieces>(MusicScore()); });
 }
 
 }  // namespace SoundBank

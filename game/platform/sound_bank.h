@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/score.h"
 
 namespace furrow {
 namespace SoundBank {
@@ -21,6 +22,11 @@ AudioClipPtr Celebration();
 AudioClipPtr FailureSting();
 // Eight gentle bars in C major at 96 beats a minute (20 s), seamless when looped.
 AudioClipPtr MusicLoop();
+
+// The scores of the three above, which the clip library makes in pieces.
+Score CelebrationScore();
+Score FailureScore();
+Score MusicScore();
 
 // Adds every clip above to the clip library under its name ("EngineHum", "Horn",
 // "ButtonClick", "Celebration", "FailureSting", "MusicLoop").

@@ -310,3 +310,25 @@ TEST(AudioSystemLifetime, SourceOutlivingItsSystemIsInert) {
 
 }  // namespace
 }  // namespace furrow
+
+namespace furrow {
+namespace {
+
+// A clip still being made plays what is made and silence beyond it, whatever the memory
+// beyond holds; looping round to a made start hears the start again.
+TEST_F(MixTest, AClipBeingMadePlaysSilenceWhereItIsNotMadeYet) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->sampleRate = kRate;
+  clip->samples = {0.5f, 0.25f, 0.9f, 0.9f};  // the last two not made yet
+  clip->madeTo.store(2);
+  AudioSource source(system);
+  source.SetClip(clip);
+  source.SetLoop(true);
+  source.Play();
+  EXPECT_EQ(Render(6), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f, 0.5f, 0.25f}));
+  clip->madeTo.store(4);
+  EXPECT_EQ(Render(4), (std::vector<float>{0.9f, 0.9f, 0.5f, 0.25f}));
+}
+
+}  // namespace
+}  // namespace furrow

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "engine/audio/clip_library.h"
+#include "game/platform/audio_controller.h"
+#include "gameplay_scene.h"
 #include "game/platform/sound_bank.h"
 #include "tests/audio/wave_checks.h"
 
@@ -71,7 +74,7 @@ TEST(SoundBankNames, RegisteredClipsAreFoundByNameAndShared) {
 }
 
 // Without a listener the long clips are not made; a silent clip just as long stands in, and
-// the real one is made once sound is heard again.
+// the real one is made (in pieces) once sound is heard again.
 TEST(SoundBankNames, UnheardLongClipsAreSilentStandInsOfTheSameLength) {
   struct Case { const char* name; AudioClipPtr (*make)(); };
   const Case cases[] = {{"MusicLoop", SoundBank::MusicLoop},
@@ -92,8 +95,93 @@ TEST(SoundBankNames, UnheardLongClipsAreSilentStandInsOfTheSameLength) {
     EXPECT_EQ(Peak(standIns[i]->samples), 0.0f) << c.name;
     AudioClipPtr heard = ClipLibrary::Find(c.name);
     ASSERT_TRUE(heard) << c.name;
+    while (heard->MadeFrames() < heard->Frames()) ClipLibrary::MakePieces(0.1f);
     EXPECT_EQ(heard->samples, real->samples) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+struct ScoreCase {
+  const char* name;
+  Score (*score)();
+};
+const ScoreCase kScores[] = {{"MusicLoop", SoundBank::MusicScore},
+                             {"Celebration", SoundBank::CelebrationScore},
+                             {"FailureSting", SoundBank::FailureScore}};
+
+std::string Hex(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+// The first piece is made before the rest exists, from what the score says the whole mix
+// will be; if the music changes, these must be measured again.
+TEST(SoundBankScores, SayWhatTheirWholeMixMeasures) {
+  for (const ScoreCase& c : kScores) {
+    const Score score = c.score();
+    const ScoreMeasure m = MeasureScore(score);
+    ASSERT_TRUE(score.loudest) << c.name;
+    EXPECT_EQ(*score.loudest, m.loudest) << c.name << ": loudest should be " << Hex(m.loudest) << "f";
+    if (score.loop) {
+      ASSERT_TRUE(score.filterStart) << c.name;
+      EXPECT_EQ(*score.filterStart, m.filterStart) << c.name << ": filter start should be " << Hex(m.filterStart);
+    }
+  }
+}
+
+// Made a piece at a time the clips are the same, sample for sample, as made whole.
+TEST(SoundBankScores, MadeInPiecesEqualsMadeWhole) {
+  for (const ScoreCase& c : kScores) {
+    const std::vector<float> whole = MakeScore(c.score());
+    ScorePieces pieces(c.score());
+    std::vector<float> made(pieces.Frames(), 0.0f);
+    while (pieces.MakeNext(made.data()) < made.size()) {
+    }
+    ASSERT_EQ(made.size(), whole.size()) << c.name;
+    size_t differ = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differ += made[i] != whole[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+// Loading the gameplay scene with sound on makes only the first piece of the music and of
+// the stings; the music source plays that clip, and the frames that follow make the rest.
+TEST(SoundBankScores, ASceneLoadWithSoundMakesOnlyTheFirstPieces) {
+  Engine engine;
+  ClipLibrary::SetAudible(true);  // as the runtime does with a real output open
+  ClipLibrary::Add("EngineHum", nullptr);  // the bank afresh, nothing made yet
+  SoundBank::Register();
+  if (AudioController* old = AudioController::Instance.Get()) {
+    Object::Destroy(old->gameObject());
+    engine.Frame(0.0f);
+  }
+  auto scene = std::make_unique<test::GameplayScene>(1);
+  AudioController* controller = AudioController::instance();
+  ASSERT_TRUE(controller && controller->BackGroundMusic.Get());
+  AudioSource& music = controller->BackGroundMusic->Source();
+  const AudioClipPtr clip = ClipLibrary::Find("MusicLoop");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(music.Clip(), clip);
+  EXPECT_TRUE(music.IsPlaying());
+  EXPECT_EQ(clip->Frames(), SoundBank::MusicLoop()->Frames());
+  EXPECT_EQ(static_cast<size_t>(clip->MadeFrames()), ScorePieces::kPieceFrames);
+  const AudioClipPtr sting = ClipLibrary::Find("Celebration");
+  EXPECT_EQ(static_cast<size_t>(sting->MadeFrames()), ScorePieces::kPieceFrames);
+  for (int i = 0; i < 10; ++i) ClipLibrary::MakePieces(1.0f / 30);
+  EXPECT_GT(clip->MadeFrames(), static_cast<int>(10 * 2 * SoundBank::kSampleRate / 30));
+  scene.reset();
 }
 
 }  // namespace
