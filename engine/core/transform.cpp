@@ -6,12 +6,22 @@
 
 namespace furrow {
 
+namespace {
+Transform::WatchHook g_watchHook = nullptr;
+}  // namespace
+
+void Transform::SetWatchHook(WatchHook hook) { g_watchHook = hook; }
+
 void Transform::MarkDirty() {
   // A clean node's descendants are clean too only if they were refreshed; walk them all so
   // cached world values never go stale.
   m_dirty = true;
   hasChanged = true;
   ++m_version;
+  if (m_watched) {
+    m_watched = false;
+    if (g_watchHook) g_watchHook(this);
+  }
   for (Transform* c : m_children) c->MarkDirty();
 }
 

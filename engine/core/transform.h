@@ -72,6 +72,14 @@ class Transform : public Component {
   bool hasChanged = true;
   // Counts world-placement changes; lets systems notice moves made by code cheaply.
   uint32_t Version() const { return m_version; }
+  // A system that must notice the first move of a transform it otherwise never looks at (the
+  // physics world, for static colliders) arms a watch: the next change of the world placement
+  // (its own or a parent's) calls the program's watch hook once with this transform, and the
+  // watch is spent.
+  using WatchHook = void (*)(Transform*);
+  static void SetWatchHook(WatchHook hook);
+  void ArmWatch() { m_watched = true; }
+  bool WatchArmed() const { return m_watched; }
 
  private:
   friend class GameObject;
@@ -87,6 +95,7 @@ class Transform : public Component {
   std::vector<Transform*> m_children;
   uint32_t m_version = 0;
   mutable bool m_dirty = true;
+  bool m_watched = false;
   mutable Vector3 m_worldPosition;
   mutable Quaternion m_worldRotation;
   mutable Vector3 m_worldScale{1, 1, 1};

@@ -53,13 +53,13 @@ void PhysicsWorld::Impl::Unplace(ColliderRec* r) {
     if (r->staticIndex >= 0) {
       size_t i = static_cast<size_t>(r->staticIndex);
       statics[i] = statics.back();
-      staticTransforms[i] = staticTransforms.back();
-      staticVersions[i] = staticVersions.back();
       statics[i]->staticIndex = static_cast<int>(i);
       statics.pop_back();
-      staticTransforms.pop_back();
-      staticVersions.pop_back();
       r->staticIndex = -1;
+    }
+    if (r->movedListed) {
+      EraseValue(movedStatics, r);
+      r->movedListed = false;
     }
     if (r->mobile) {
       EraseValue(mobiles, r);
@@ -199,8 +199,8 @@ void PhysicsWorld::Impl::PlaceStatic(ColliderRec* r) {
   Pose pose = StaticShapePose(r);
   r->staticIndex = static_cast<int>(statics.size());
   statics.push_back(r);
-  staticTransforms.push_back(r->tr);
-  staticVersions.push_back(r->version);
+  // Its first move by code is reported by the transform; from then on it is checked every step.
+  r->tr->ArmWatch();
   if (r->trigger) {
     r->world = WorldShapeOf(r, pose);
     r->grid = grid.Insert(r, r->world);
@@ -226,7 +226,6 @@ void PhysicsWorld::Impl::CheckStatic(ColliderRec* r) {
   uint32_t v = r->tr->Version();
   if (v == r->version) return;
   r->version = v;
-  if (r->staticIndex >= 0) staticVersions[static_cast<size_t>(r->staticIndex)] = v;
   if (!r->mobile) {
     r->mobile = true;
     mobiles.push_back(r);
@@ -247,24 +246,28 @@ void PhysicsWorld::Impl::CheckStatic(ColliderRec* r) {
   }
 }
 
-// A few statics per step, in turn; the next few are fetched into the cache for next time.
-void PhysicsWorld::Impl::CheckSomeStatics() {
-  const size_t kPerStep = 16;
-  size_t n = statics.size();
-  if (n == 0) return;
-  size_t count = std::min(kPerStep, n);
-  for (size_t k = 0; k < count; ++k) {
-    if (staticCursor >= n) staticCursor = 0;
-    size_t i = staticCursor++;
-    if (staticTransforms[i]->Version() != staticVersions[i]) CheckStatic(statics[i]);
-    n = statics.size();  // a check may queue the collider for a new place (it stays listed until then)
+void PhysicsWorld::Impl::OnWatchedMove(Transform* t) {
+  Impl* w = CurrentImpl();
+  if (!w || !t->gameObject()) return;
+  for (auto& c : t->gameObject()->Components()) {
+    auto* col = dynamic_cast<Collider*>(c.get());
+    ColliderRec* r = col ? WorldAccess::Rec(*col) : nullptr;
+    // Only this world's placed statics (another world may own the collider).
+    if (!r || r->staticIndex < 0 || r->movedListed || static_cast<size_t>(r->index) >= w->colliders.size() ||
+        w->colliders[static_cast<size_t>(r->index)].get() != r)
+      continue;
+    r->movedListed = true;
+    w->movedStatics.push_back(r);
   }
-  for (size_t k = 0; k < count; ++k) {
-    size_t i = (staticCursor + k) % n;
-    // The version counter sits a few fields after `hasChanged`; two lines cover it.
-    const char* t = reinterpret_cast<const char*>(&staticTransforms[i]->hasChanged);
-    __builtin_prefetch(t);
-    __builtin_prefetch(t + 64);
+}
+
+void PhysicsWorld::Impl::CheckMovedStatics() {
+  // A check may queue the collider for a new place, which takes it off the list.
+  while (!movedStatics.empty()) {
+    ColliderRec* r = movedStatics.back();
+    movedStatics.pop_back();
+    r->movedListed = false;
+    CheckStatic(r);
   }
 }
 

@@ -39,7 +39,7 @@ void PhysicsWorld::Impl::PrepareStep(float dt) {
       if (b->rb) ApplyBodyProps(b.get());
   }
   for (size_t i = 0; i < mobiles.size(); ++i) CheckStatic(mobiles[i]);
-  CheckSomeStatics();
+  CheckMovedStatics();
   for (auto& b : bodies) b->writeBack = false;
   PreStepBodies();
   Flush();

@@ -149,6 +149,7 @@ PhysicsWorld::Impl::Impl() {
   gCompoundChildShapePairCallback = ChildPairAllowed;
   gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
   queryObject.setUserIndex(kQueryObject);
+  Transform::SetWatchHook(&Impl::OnWatchedMove);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -176,6 +177,7 @@ PhysicsWorld::Impl::~Impl() {
     gContactAddedCallback = nullptr;
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
+    Transform::SetWatchHook(nullptr);
   }
 }
 

@@ -122,7 +122,8 @@ struct ColliderRec {
   uint64_t worldStep = 0, prevWorldStep = 0;
   ListenerCache listeners;
   int staticIndex = -1;
-  bool mobile = false;  // a static collider that has been moved by code
+  bool mobile = false;       // a static collider that has been moved by code
+  bool movedListed = false;  // waiting in the world's list of moved statics
 };
 
 struct BodyRec {
@@ -284,11 +285,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<ColliderRec*> statics;  // static solids and static triggers
-  // Beside `statics`, index for index: each one's transform and the version last seen, packed
-  // so the rolling check of a few per step touches little memory.
-  std::vector<const Transform*> staticTransforms;
-  std::vector<uint32_t> staticVersions;
   std::vector<ColliderRec*> mobiles;  // statics seen moving; checked every step
+  // Statics whose transform's watch went off since the last step (their first move by code).
+  std::vector<ColliderRec*> movedStatics;
   std::vector<ColliderRec*> wheels;
   std::vector<ColliderRec*> toPlace;
   // Shapes Bullet may still point at until the next step; freed after it.
@@ -302,7 +301,6 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderRec>> deadColliders;
   std::vector<std::unique_ptr<BodyRec>> deadBodies;
   physics_detail::TriggerGrid grid;
-  size_t staticCursor = 0;
   bool dirty = false;
   uint32_t nextId = 1;
   Vector3 appliedGravity;
@@ -348,7 +346,10 @@ struct PhysicsWorld::Impl {
   Pose BodyShapePose(const ColliderRec* r) const;  // from the simulated body's current placement
   Pose BodyObjectPose(const BodyRec* b) const;
   void CheckStatic(ColliderRec* r);
-  void CheckSomeStatics();
+  // Statics whose first move was reported by their transform's watch, and the hook that
+  // reports it.
+  void CheckMovedStatics();
+  static void OnWatchedMove(Transform* t);
   void CheckAllStatics();
 
   // ---- joints (joints.cpp)

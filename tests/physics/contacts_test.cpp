@@ -271,6 +271,45 @@ TEST_F(Contacts, StaticTriggerMovedByCodeIsFollowed) {
   EXPECT_EQ(l.back(), "Exit:Zone");
 }
 
+TEST_F(Contacts, StaticsAmongThousandsMovedByCodeAreFollowedAtTheNextStep) {
+  // A field of 40 x 40 tiles, and beside it a listening crate for each case. A far tile (or
+  // the object holding it) is moved under that crate by code, without asking the world to look.
+  enum Move { Tile, Holder, TileThenDestroyed, TileTwice };
+  std::vector<GameObject*> holders, far;
+  for (int i = 0; i < 4; ++i) holders.push_back(new GameObject("Holder"));
+  for (int x = 0; x < 40; ++x)
+    for (int z = 0; z < 40; ++z) {
+      std::string name = "Tile " + std::to_string(x) + "," + std::to_string(z);
+      auto* t = Trigger(name.c_str(), {x + 0.5f, 0.1f, z + 0.5f}, {0.96f, 0.2f, 0.96f});
+      if (z == 35 && x >= 30 && x < 34) {
+        far.push_back(t);
+        t->transform()->SetParent(holders[static_cast<size_t>(x - 30)]->transform());
+      }
+    }
+  Step(3);
+  for (Move move : {Tile, Holder, TileThenDestroyed, TileTwice}) {
+    SCOPED_TRACE(static_cast<int>(move));
+    auto i = static_cast<size_t>(move);
+    Vector3 spot{-5.0f, 0.1f, 5.0f + 10.0f * static_cast<float>(i)};
+    auto* crate = Mover("Crate", spot.x, 0.0f);
+    crate->transform()->set_position(spot + Vector3{0, 0.5f, 0});
+    auto* log = crate->AddComponent<ContactLog>();
+    Step(2);
+    ASSERT_TRUE(log->Take().empty());
+    std::string name = far[i]->name;
+    Vector3 home = far[i]->transform()->position();
+    if (move == Holder) holders[i]->transform()->set_position(spot - home);
+    else far[i]->transform()->set_position(spot);
+    if (move == TileThenDestroyed) Object::DestroyImmediate(far[i]);
+    Step();
+    EXPECT_EQ(log->Take(), move == TileThenDestroyed ? Lines{} : Lines{"Enter:" + name});
+    if (move != TileTwice) continue;
+    far[i]->transform()->set_position(home);
+    Step();
+    EXPECT_EQ(log->Take(), (Lines{"Exit:" + name}));
+  }
+}
+
 TEST_F(Contacts, IgnoredLayersReportNoTrigger) {
   auto* zone = Trigger("Zone", {0, 1, 0}, {2, 2, 2});
   zone->layer = 12;
