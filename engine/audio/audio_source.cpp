@@ -87,6 +87,7 @@ void AudioSource::Play() {
   m_playing = m_clip->Frames() > 0 && m_system != nullptr;
   m_paused = false;
   m_gainPrimed = false;
+  m_waiting = true;
 }
 
 void AudioSource::Stop() {
@@ -110,6 +111,7 @@ void AudioSource::UnPause() {
     m_paused = false;
     m_playing = true;
     m_gainPrimed = false;
+    m_waiting = true;
   }
 }
 
@@ -139,6 +141,7 @@ void AudioSource::SetTime(float seconds) {
   const double frames = static_cast<double>(m_clip->Frames());
   const double cursor = static_cast<double>(seconds) * m_clip->sampleRate;
   m_cursor = cursor < 0.0 ? 0.0 : (cursor >= frames ? std::nextafter(frames, 0.0) : cursor);
+  m_waiting = true;
 }
 
 void AudioSource::SetVolume(float volume) {
@@ -272,6 +275,16 @@ void AudioSource::MixInto(float* stereo, int frames, float targetGain, int outpu
   }
   double cursor = m_cursor;
   float gain = m_gain;
+  // A clip still being made in pieces: the source holds where it is, silent, when it reaches
+  // what is not made yet, and goes on (or starts) once half a second past its place is made
+  // (or all of it), so a late piece delays the sound instead of cutting a hole in it, and a
+  // stall of the main thread just after the start does not cut it off after a blip.
+  const bool whole = made >= s.size();
+  if (m_waiting && !whole) {
+    const size_t lead = static_cast<size_t>(std::max(2, m_clip->sampleRate / 2));
+    if (made < std::min(s.size(), static_cast<size_t>(cursor) + lead)) return;
+  }
+  m_waiting = false;
   for (int i = 0; i < frames; ++i) {
     if (cursor >= count) {
       if (!m_loop) {
@@ -282,11 +295,13 @@ void AudioSource::MixInto(float* stereo, int frames, float targetGain, int outpu
       cursor = std::fmod(cursor, count);
     }
     const auto index = static_cast<size_t>(cursor);
+    if (!whole && index + 1 >= made) {
+      m_waiting = true;
+      break;
+    }
     const float frac = static_cast<float>(cursor - static_cast<double>(index));
-    // What is not made yet (a clip still being made in pieces) plays as silence.
-    const size_t next = index < last ? index + 1 : (m_loop ? 0 : made);
-    const float a = index < made ? s[index] : 0.0f;
-    const float b = next < made ? s[next] : 0.0f;
+    const float a = s[index];
+    const float b = index < last ? s[index + 1] : (m_loop ? s[0] : 0.0f);
     const float v = a + (b - a) * frac;
     gain = Mathf::MoveTowards(gain, targetGain, glide);
     stereo[2 * i] += v * gain;
@@ -308,6 +323,9 @@ void AudioSource::MixInto(float* stereo, int frames, float targetGain, int outpu
 void AudioSource::AdvanceBy(double seconds) {
   const auto count = static_cast<double>(m_clip->Frames());
   double cursor = m_cursor + seconds * m_pitch * m_clip->sampleRate;
+  // Unheard time does not run past what is made of a clip still being made.
+  const int made = m_clip->MadeFrames();
+  if (made < m_clip->Frames()) cursor = std::min(cursor, std::max(m_cursor, static_cast<double>(made) - 1.0));
   if (cursor >= count) {
     if (!m_loop) {
       Finish();

@@ -36,7 +36,8 @@ class AudioSource {
   void Pause();
   void UnPause();
   // True while the clip plays (not when paused or stopped). A clip that is not looping
-  // stops by itself at its end and rewinds to 0.
+  // stops by itself at its end and rewinds to 0. A clip still being made in pieces plays as
+  // far as it is made and waits there, silent and still playing, until more is made.
   bool IsPlaying() const;
   bool IsPaused() const;
 
@@ -103,6 +104,7 @@ class AudioSource {
   double m_cursor = 0.0;       // in clip frames
   float m_gain = 0.0f;         // gain reached by the last render
   bool m_gainPrimed = false;   // false until the first render of a play
+  bool m_waiting = false;      // held at the made end of a clip still being made
 };
 
 }  // namespace furrow

@@ -31,6 +31,12 @@ float NextNoise(std::uint32_t& state) {
   return static_cast<float>(state) / 2147483648.0f - 1.0f;  // [-1, 1)
 }
 
+// The phase brought back into [0, 1): the usual one step past 1 without calling floor.
+inline double NextPhase(double phase) {
+  if (phase > 0.0 && phase < 2.0) return phase >= 1.0 ? phase - 1.0 : phase;
+  return phase - std::floor(phase);
+}
+
 }  // namespace
 
 float Envelope::GainAt(float t, float held) const {
@@ -60,7 +66,22 @@ NoteVoice::NoteVoice(const Note& note, int sampleRate)
 
 std::size_t NoteVoice::Fill(float* out, std::size_t count) { return Run(out, count); }
 
-void NoteVoice::Skip(std::size_t count) { Run(nullptr, count); }
+void NoteVoice::Skip(std::size_t count) {
+  const Note& note = m_note;
+  const bool steady = note.wave != Waveform::Noise && !(note.frequencyEnd > 0.0f && note.duration > 0.0f) &&
+                      !(note.vibratoRate > 0.0f && note.vibratoDepth != 0.0f);
+  if (!steady) {
+    Run(nullptr, count);
+    return;
+  }
+  // A steady pitch only moves the phase on, by the same steps Run takes.
+  const std::size_t n = std::min(count, m_frames - m_index);
+  const double step = static_cast<double>(note.frequency) * (1.0 / m_rate);
+  double phase = m_phase;
+  for (std::size_t i = 0; i < n; ++i) phase = NextPhase(phase + step);
+  m_phase = phase;
+  m_index += n;
+}
 
 std::size_t NoteVoice::Run(float* out, std::size_t count) {
   const Note& note = m_note;
@@ -90,13 +111,7 @@ std::size_t NoteVoice::Run(float* out, std::size_t count) {
     } else if (out) {
       v = Synth::Oscillator(note.wave, phase, step);
     }
-    phase += step;
-    // Keep the phase in [0, 1); the usual one step past 1 without calling floor.
-    if (phase > 0.0 && phase < 2.0) {
-      if (phase >= 1.0) phase -= 1.0;
-    } else {
-      phase -= std::floor(phase);
-    }
+    phase = NextPhase(phase + step);
     if (out) out[i - first] = v * note.amplitude * note.envelope.GainAt(static_cast<float>(t), note.duration);
   }
   m_phase = phase;

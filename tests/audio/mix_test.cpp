@@ -314,20 +314,51 @@ TEST(AudioSystemLifetime, SourceOutlivingItsSystemIsInert) {
 namespace furrow {
 namespace {
 
-// A clip still being made plays what is made and silence beyond it, whatever the memory
-// beyond holds; looping round to a made start hears the start again.
-TEST_F(MixTest, AClipBeingMadePlaysSilenceWhereItIsNotMadeYet) {
+// A clip still being made plays what is made, then waits silently (whatever the memory
+// beyond holds) until half a second past its place (or all of it) is made, and goes on from
+// there: a late piece delays the sound but cuts nothing out.
+TEST_F(MixTest, AClipBeingMadeWaitsSilentlyWhereItIsNotMadeYet) {
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = kRate;
-  clip->samples = {0.5f, 0.25f, 0.9f, 0.9f};  // the last two not made yet
-  clip->madeTo.store(2);
+  clip->samples.assign(10000, 9.0f);  // not made yet: must never be heard
+  clip->madeTo.store(0);
+  auto make = [&](size_t to) {
+    for (size_t i = static_cast<size_t>(clip->MadeFrames()); i < to; ++i) clip->samples[i] = static_cast<float>(i) / 10000.0f;
+    clip->madeTo.store(static_cast<int>(to));
+  };
+  make(3000);
   AudioSource source(system);
   source.SetClip(clip);
-  source.SetLoop(true);
   source.Play();
-  EXPECT_EQ(Render(6), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f, 0.5f, 0.25f}));
-  clip->madeTo.store(4);
-  EXPECT_EQ(Render(4), (std::vector<float>{0.9f, 0.9f, 0.5f, 0.25f}));
+  EXPECT_EQ(Render(100), std::vector<float>(100, 0.0f)) << "waits for half a second to be made";
+  make(5000);
+  std::vector<float> heard = Render(5100);
+  for (int i = 0; i < 4999; ++i) ASSERT_EQ(heard[static_cast<size_t>(i)], i / 10000.0f) << i;
+  for (int i = 4999; i < 5100; ++i) ASSERT_EQ(heard[static_cast<size_t>(i)], 0.0f) << i;
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_FLOAT_EQ(source.Time(), 4999.0f / kRate);
+  make(7000);  // not half a second past where it waits
+  EXPECT_EQ(Render(50), std::vector<float>(50, 0.0f));
+  make(10000);  // the rest: it goes on from where it waited, to the end
+  heard = Render(5020);
+  for (int i = 0; i < 5001; ++i) ASSERT_EQ(heard[static_cast<size_t>(i)], (4999 + i) / 10000.0f) << i;
+  EXPECT_FALSE(source.IsPlaying()) << "played to its end";
+}
+
+// Unheard (no device) time stops at the made end of such a clip too.
+TEST_F(MixTest, UnheardTimeStopsWhereAClipIsMadeTo) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->sampleRate = kRate;
+  clip->samples.assign(8000, 0.0f);
+  clip->madeTo.store(2000);
+  AudioSource source(system);
+  source.SetClip(clip);
+  source.Play();
+  system.Advance(0.5);
+  EXPECT_FLOAT_EQ(source.Time(), 1999.0f / kRate);
+  clip->madeTo.store(8000);
+  system.Advance(0.5);
+  EXPECT_FLOAT_EQ(source.Time(), 1999.0f / kRate + 0.5f);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 constexpr int kRate = 8000;
 
 // A loop of 0.5 s whose notes ring round its end (one of them longer than the loop itself,
-// one starting past the end), with a vibrato, a glide and noise so each voice keeps state.
+// one starting past the end), steady, with a vibrato, a glide and noise, so each voice keeps
+// state of its own.
 Score SmallLoop(bool loop) {
   Score s;
   s.name = "small";
@@ -26,6 +27,8 @@ Score SmallLoop(bool loop) {
   n.frequency = 220.0f;
   n.duration = 0.2f;
   s.Add(n, 0.0);
+  n.wave = Waveform::Sine;
+  s.Add(n, 0.45);  // a steady pitch ringing round the end
   n.wave = Waveform::Triangle;
   n.vibratoRate = 5.0f;
   n.vibratoDepth = 0.3f;
