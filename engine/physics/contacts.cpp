@@ -26,8 +26,8 @@ constexpr float kNearMargin = 1.0f;
 // (rounding); the motion summed since a list was gathered starts afresh past the limit.
 constexpr double kClearSlack = 1e-4;
 constexpr double kMovedLimit = 1e6;
-// In place of a motion kind: a nearby trigger in reach that nobody listens to, on either side.
-constexpr uint8_t kUnheard = kMotionKinds;
+// A list of nearby triggers kept whole, for a collider someone listens to.
+constexpr uint64_t kWholeList = ~0ull;
 
 ColliderRec* RecOfManifold(const btCollisionObject* o, int index) {
   if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRec*>(o->getUserPointer());
@@ -75,6 +75,7 @@ void PhysicsWorld::Impl::GatherContacts() {
   ++stepCount;
   prevGatherRevision = gatherRevision;
   gatherRevision = GameObject::ComponentsRevision();
+  if (gatherRevision != prevGatherRevision) ++listenEpoch;
   touches.clear();
   touchContacts.clear();
 
@@ -110,11 +111,15 @@ void PhysicsWorld::Impl::GatherContacts() {
     Pose objPose = BodyObjectPose(b);
     auto refresh = [&](ColliderRec* r) {
       WorldShape now = WorldShapeOf(r, objPose * r->localInBody);
-      Motion m = r->worldKnown ? MotionBetween(r->world, now, r->gridLever) : Motion::Unbounded();
-      const float step[kMotionKinds] = {m.axis[0], m.axis[1], m.axis[2], m.any, m.local[0], m.local[1], m.local[2]};
-      for (int k = 0; k < kMotionKinds; ++k) {
-        r->lastMotion[k] = step[k];
-        r->moved[k] += step[k];
+      // The motion sums only serve a list of nearby triggers; an empty one has nothing to
+      // skip (the next list starts them afresh).
+      if (!r->gridNear.empty()) {
+        Motion m = r->worldKnown ? MotionBetween(r->world, now, r->gridLever) : Motion::Unbounded();
+        const float step[kMotionKinds] = {m.axis[0], m.axis[1], m.axis[2], m.any, m.local[0], m.local[1], m.local[2]};
+        for (int k = 0; k < kMotionKinds; ++k) {
+          r->lastMotion[k] = step[k];
+          r->moved[k] += step[k];
+        }
       }
       r->prevWorld = r->world;
       r->prevWorldStep = r->worldStep;
@@ -130,39 +135,54 @@ void PhysicsWorld::Impl::GatherContacts() {
     if (!gridUsed) continue;
     for (ColliderRec* r : b->solids) refresh(r);
     auto query = [&](ColliderRec* r) {
+      // A static trigger and a body collider that nobody listens to, on either side, are not
+      // tested or kept as a pair: a collider nobody hears keeps in its list only the triggers
+      // someone listens to, and gathers it anew whenever that may have changed.
+      bool hears = HasListeners(r);
+      uint64_t sortedFor = hears ? kWholeList : listenEpoch;
       const Aabb& box = r->aabb;
       const Aabb& near = r->gridNearBox;
       bool inside = box.min.x >= near.min.x && box.min.y >= near.min.y && box.min.z >= near.min.z &&
                     box.max.x <= near.max.x && box.max.y <= near.max.y && box.max.z <= near.max.z;
-      if (!inside || r->gridNearRevision != grid.Revision() || !(r->moved[kMotionAny] < kMovedLimit)) {
+      if (!inside || r->gridNearRevision != grid.Revision() || r->gridNearSorted != sortedFor ||
+          !(r->moved[kMotionAny] < kMovedLimit)) {
         const Vector3 margin{kNearMargin, kNearMargin * 0.5f, kNearMargin};
         r->gridNearBox = {box.min - margin, box.max + margin};
         grid.Collect(r->gridNearBox, r->gridNear);
         r->gridNearRevision = grid.Revision();
+        r->gridNearSorted = sortedFor;
+        if (!hears) {
+          // Whether anyone listens to a trigger, remembered beside it in the grid.
+          auto heard = [&](int entry) {
+            uint64_t& memo = grid.MemoOf(entry);
+            if ((memo >> 1) != listenEpoch) memo = (listenEpoch << 1) | (HasListeners(grid.OwnerOf(entry)) ? 1u : 0u);
+            return (memo & 1u) != 0;
+          };
+          r->gridNear.erase(std::remove_if(r->gridNear.begin(), r->gridNear.end(), [&](int e) { return !heard(e); }),
+                            r->gridNear.end());
+        }
         // While the list holds the collider's centre stays in the near box: the lever of its
         // local bounds is the farthest trigger's centre distance from there plus its reach.
-        Bounds near = r->gridNearBox.ToBounds();
+        Bounds nearBounds = r->gridNearBox.ToBounds();
         float lever = 0.0f;
         for (int entry : r->gridNear) {
           Bounds t = grid.BoxOf(entry).ToBounds();
-          lever = std::max(lever, (t.center - near.center).Magnitude() + t.extents.Magnitude());
+          lever = std::max(lever, (t.center - nearBounds.center).Magnitude() + t.extents.Magnitude());
         }
-        r->gridLever = lever + near.extents.Magnitude();
+        r->gridLever = lever + nearBounds.extents.Magnitude();
         for (double& m : r->moved) m = 0.0;
         r->gridNearClear.assign(r->gridNear.size(), -1.0);
         r->gridNearAxis.assign(r->gridNear.size(), kMotionAny);
       }
-      // A static trigger and a body collider that nobody listens to, on either side, are not
-      // tested or kept as a pair. When a listener comes, a pair that touched the step before
-      // already counts as entered, as it would had it been kept: it hears stays and the exit.
-      bool hears = HasListeners(r, r->body);
+      // When a listener comes, a pair that touched the step before already counts as
+      // entered, as it would had it been kept: it hears stays and the exit.
       bool mayCarry = prevGatherRevision != gatherRevision && r->prevWorldStep + 1 == stepCount;
       // A trigger found apart by some distance stays apart until the collider has moved that
       // far toward it, so it is not tested again before then.
       for (size_t k = 0; k < r->gridNear.size(); ++k) {
         double& clear = r->gridNearClear[k];
         uint8_t& axis = r->gridNearAxis[k];
-        if (axis == kUnheard ? !hears && clear == static_cast<double>(gatherRevision) : r->moved[axis] < clear) continue;
+        if (r->moved[axis] < clear) continue;
         int entry = r->gridNear[k];
         const Aabb& tile = grid.BoxOf(entry);
         axis = kMotionAny;
@@ -182,12 +202,6 @@ void PhysicsWorld::Impl::GatherContacts() {
         }
         ColliderRec* s = grid.OwnerOf(entry);
         if (!RecsCollide(r, s)) continue;
-        if (!hears && !HasListeners(s, nullptr)) {
-          // Looked at again once the collider gains a listener or any object's components change.
-          axis = kUnheard;
-          clear = static_cast<double>(gatherRevision);
-          continue;
-        }
         Parting parting;
         const WorldShape& shape = grid.ShapeOf(entry);
         if (OverlapKnowingBoxes(shape, r->world, &parting)) {
@@ -255,7 +269,7 @@ void PhysicsWorld::Impl::GatherContacts() {
   while (i < pairs.size() || j < scratchPairs.size()) {
     if (j >= scratchPairs.size() || (i < pairs.size() && PairLess(pairs[i], scratchPairs[j]))) {
       PairRec& old = pairs[i];
-      if (old.entered && (HasListeners(old.a, old.a->body) || HasListeners(old.b, old.b->body)))
+      if (old.entered && (HasListeners(old.a) || HasListeners(old.b)))
         events.push_back(MakeEvent(ContactPhase::Exit, pairs[i]));
       ++i;
     } else if (i >= pairs.size() || PairLess(scratchPairs[j], pairs[i])) {
@@ -271,7 +285,7 @@ void PhysicsWorld::Impl::GatherContacts() {
   // Exits (above), then enters, then stays.
   for (PairRec& p : pairs) {
     if (p.entered) continue;
-    if (!HasListeners(p.a, p.a->body) && !HasListeners(p.b, p.b->body)) {
+    if (!HasListeners(p.a) && !HasListeners(p.b)) {
       p.entered = true;  // nobody to tell; later listeners hear stays and the exit
       continue;
     }
@@ -281,7 +295,7 @@ void PhysicsWorld::Impl::GatherContacts() {
   // costs nothing while an implement rests on it).
   for (PairRec& p : pairs) {
     uint32_t stay = p.trigger ? kHookTriggerStay : kHookCollisionStay;
-    if (p.entered && (HasListeners(p.a, p.a->body, stay) || HasListeners(p.b, p.b->body, stay)))
+    if (p.entered && (HasListeners(p.a, stay) || HasListeners(p.b, stay)))
       events.push_back(MakeEvent(ContactPhase::Stay, p));
   }
 }
@@ -294,24 +308,26 @@ bool PhysicsWorld::Impl::Tracked(const Touch& t) const {
   return it != pairs.end() && it->key == t.key && it->trigger == t.trigger;
 }
 
-bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, BodyRec* body, uint32_t hooks) {
+bool PhysicsWorld::Impl::HasListeners(ColliderRec* r, uint32_t hooks) {
   if (!r->comp) return false;
-  // Asked for many pairs of one step: look once per step (handlers only run after gathering).
-  auto any = [&](ListenerCache& cache, const GameObject* go) {
-    if (cache.askedInStep != stepCount) {
-      cache.askedInStep = stepCount;
-      const auto& ls = cache.Get(go);
-      cache.any = !ls.empty();
-      cache.hooks = 0;
-      for (const Behaviour* l : ls) cache.hooks |= l->Hooks();
-    }
-    return cache.any && (cache.hooks & hooks) != 0;
-  };
-  GameObject* go = r->comp->gameObject();
-  if (any(r->listeners, go)) return true;
-  if (!body || !body->comp) return false;
-  GameObject* bgo = body->comp->gameObject();
-  return bgo != go && any(body->listeners, bgo);
+  // Who listens changes only with the listening epoch (handlers only run after gathering):
+  // each collider and each object is looked at once per epoch.
+  if (r->hooksEpoch != listenEpoch) {
+    auto hooksOf = [&](ListenerCache& cache, const GameObject* go) {
+      if (cache.hooksEpoch != listenEpoch) {
+        cache.hooksEpoch = listenEpoch;
+        cache.hooks = 0;
+        for (const Behaviour* l : cache.Get(go)) cache.hooks |= l->Hooks() & kHookContacts;
+      }
+      return cache.hooks;
+    };
+    GameObject* go = r->comp->gameObject();
+    r->hooks = hooksOf(r->listeners, go);
+    BodyRec* body = r->body;
+    if (body && body->comp && body->comp->gameObject() != go) r->hooks |= hooksOf(body->listeners, body->comp->gameObject());
+    r->hooksEpoch = listenEpoch;
+  }
+  return (r->hooks & hooks) != 0;
 }
 
 ContactEvent PhysicsWorld::Impl::MakeEvent(ContactPhase phase, const PairRec& p) {
@@ -409,7 +425,7 @@ void PhysicsWorld::Impl::Deliver(const ContactEvent& e) {
       }
       // Seen empty while this step's pairs were gathered: a listener added since then hears
       // from the next step on.
-      if (dispatching && cache->askedInStep == stepCount && !cache->any) continue;
+      if (dispatching && cache->hooksEpoch == listenEpoch && cache->hooks == 0) continue;
       const std::vector<Behaviour*>& first = cache->Get(go);
       if (first.empty()) continue;
       listenerScratch.assign(first.begin(), first.end());

@@ -109,6 +109,19 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false,
     Vector3 d = B.center - A.center;
     const float eps = 1e-6f * (A.half.x + A.half.y + A.half.z + B.half.x + B.half.y + B.half.z);
     const int order[3] = {1, 0, 2};
+    Vector3 amin = A.center - A.half, amax = A.center + A.half;
+    auto inB = [&B](const Vector3& p) {
+      Vector3 q = p - B.center;
+      return std::fabs(Vector3::Dot(q, B.axis[0])) <= B.half.x && std::fabs(Vector3::Dot(q, B.axis[1])) <= B.half.y &&
+             std::fabs(Vector3::Dot(q, B.axis[2])) <= B.half.z;
+    };
+    // A point found in both settles it without testing axes (the usual case for a real
+    // touch, once the bounds are known to overlap). Tried first: the point of A nearest B's
+    // centre; after B's axes, the point of B nearest A's centre and the middle of where the
+    // two boxes' bounds meet.
+    if (boxesOverlap &&
+        inB({Clamp(B.center.x, amin.x, amax.x), Clamp(B.center.y, amin.y, amax.y), Clamp(B.center.z, amin.z, amax.z)}))
+      return true;
     if (!boxesOverlap)
       for (int i : order) {
         float rb = B.half.x * std::fabs(B.axis[0][i]) + B.half.y * std::fabs(B.axis[1][i]) +
@@ -122,17 +135,6 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false,
       if (apart(std::fabs(Vector3::Dot(d, u)), ra + B.half[j] + eps, 1, j)) return false;
     }
     if (boxesOverlap) {
-      // A point found in both settles it without the remaining axes (the usual case for a
-      // real touch). Tried: the point of A nearest B's centre, the point of B nearest A's
-      // centre, and the middle of where the two boxes' bounds meet.
-      Vector3 amin = A.center - A.half, amax = A.center + A.half;
-      auto inB = [&B](const Vector3& p) {
-        Vector3 q = p - B.center;
-        return std::fabs(Vector3::Dot(q, B.axis[0])) <= B.half.x && std::fabs(Vector3::Dot(q, B.axis[1])) <= B.half.y &&
-               std::fabs(Vector3::Dot(q, B.axis[2])) <= B.half.z;
-      };
-      Vector3 nearA{Clamp(B.center.x, amin.x, amax.x), Clamp(B.center.y, amin.y, amax.y), Clamp(B.center.z, amin.z, amax.z)};
-      if (inB(nearA)) return true;
       Vector3 nearB = B.center;
       for (int j = 0; j < 3; ++j) nearB += B.axis[j] * Clamp(-Vector3::Dot(d, B.axis[j]), -B.half[j], B.half[j]);
       Vector3 off = nearB - A.center;

@@ -13,6 +13,7 @@ using namespace physics_detail;
 
 void PhysicsWorld::Impl::Place(ColliderRec* r, BodyRec* body) {
   Unplace(r);
+  ++listenEpoch;
   Collider* c = r->comp;
   r->trigger = c->isTrigger() && r->kind != ColliderShape::Wheel;
   bool hull = r->kind == ColliderShape::Mesh && (body || static_cast<MeshCollider*>(c)->convex());
@@ -31,6 +32,7 @@ void PhysicsWorld::Impl::Place(ColliderRec* r, BodyRec* body) {
 
 void PhysicsWorld::Impl::Unplace(ColliderRec* r) {
   if (!r->placed) return;
+  ++listenEpoch;
   if (r->body) {
     BodyRec* b = r->body;
     EraseValue(b->colliders, r);

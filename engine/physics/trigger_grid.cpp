@@ -18,12 +18,14 @@ int TriggerGrid::Insert(ColliderRec* owner, const WorldShape& shape) {
     i = static_cast<int>(m_entries.size());
     m_entries.emplace_back();
     m_hot.emplace_back();
+    m_memo.emplace_back();
   }
   Entry& e = m_entries[static_cast<size_t>(i)];
   e = Entry{};
   e.owner = owner;
   e.shape = shape;
   m_hot[static_cast<size_t>(i)] = Hot{AabbOf(shape), 0};
+  m_memo[static_cast<size_t>(i)] = ~0ull;
   Link(i);
   ++m_count;
   ++m_revision;

@@ -61,6 +61,8 @@ class TriggerGrid {
   const WorldShape& ShapeOf(int entry) const { return m_entries[static_cast<size_t>(entry)].shape; }
   // Changes with every insertion, move and removal: lists from Collect are current while it holds.
   uint64_t Revision() const { return m_revision; }
+  // A word the owner keeps per entry for its own memo (reset to ~0 when the entry is made).
+  uint64_t& MemoOf(int entry) { return m_memo[static_cast<size_t>(entry)]; }
 
   // Walks the cells along a ray (unit direction) nearest first and calls
   // best = f(owner, shape, best) for each entry met; stops once the cells lie beyond `best`.
@@ -154,6 +156,7 @@ class TriggerGrid {
   std::unordered_map<uint64_t, std::vector<int>> m_cells;
   std::vector<Entry> m_entries;
   std::vector<Hot> m_hot;
+  std::vector<uint64_t> m_memo;
   std::vector<int> m_free;
   std::vector<int> m_large;
   size_t m_count = 0;

@@ -242,6 +242,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* b) {
   WorldAccess::Rec(*b) = rec.get();
   bodies.push_back(std::move(rec));
   dirty = true;
+  ++listenEpoch;
   // Colliders below may now belong to this body.
   for (Collider* c : b->gameObject()->GetComponentsInChildren<Collider>(false))
     if (ColliderRec* r = WorldAccess::Rec(*c)) Queue(r);
@@ -276,6 +277,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* b) {
   owned->comp = nullptr;
   deadBodies.push_back(std::move(owned));
   dirty = true;
+  ++listenEpoch;
 }
 
 void PhysicsWorld::Impl::BodyChanged(BodyRec* b, bool rebuild) {

@@ -48,9 +48,8 @@ struct ListenerCache {
   std::vector<uint64_t> listenerIds;
   uint64_t revision = 0;  // GameObject::ComponentsRevision() when last compared, for `object`
   const GameObject* object = nullptr;
-  uint64_t askedInStep = ~0ull;  // memo of "has any" for one step's gathering and delivery
-  bool any = false;
-  uint32_t hooks = 0;  // the contact hooks its listeners override, together (same memo)
+  uint64_t hooksEpoch = ~0ull;  // the world's listening epoch `hooks` was found in
+  uint32_t hooks = 0;           // the contact hooks its listeners override, together
   const std::vector<Behaviour*>& Get(const GameObject* go);
 };
 
@@ -66,6 +65,10 @@ struct ColliderRec {
   Transform* tr = nullptr;
   uint32_t id = 0;
   int index = -1;  // in the world's list
+  // The contact hooks listened to on its object and its body's object, in the listening
+  // epoch `hooksEpoch`.
+  uint32_t hooks = 0;
+  uint64_t hooksEpoch = ~0ull;
   ColliderShape kind = ColliderShape::Box;
   bool trigger = false;
 
@@ -106,6 +109,9 @@ struct ColliderRec {
   std::vector<int> gridNear;
   Aabb gridNearBox;
   uint64_t gridNearRevision = ~0ull;
+  // The world's listening epoch the list was sorted for, keeping only the triggers someone
+  // listens to (for a collider nobody hears), or ~0 for a list kept whole.
+  uint64_t gridNearSorted = ~0ull - 1;
   // How far the shape has moved since the list was gathered (bounds: along the world's axes,
   // in all, and how much its distance along each of its own axes can have changed, see
   // MotionBetween), and for each nearby trigger how far it may move before the two can touch:
@@ -308,6 +314,9 @@ struct PhysicsWorld::Impl {
   uint64_t stepCount = 0;
   // GameObject::ComponentsRevision() at this step's gathering and at the one before.
   uint64_t gatherRevision = 0, prevGatherRevision = 0;
+  // Who listens to which collider can have changed whenever this changes: it counts steps
+  // that saw components come or go, and colliders taking or leaving their place.
+  uint64_t listenEpoch = 0;
 
   // Touching pairs of the last step (sorted by key) and this step's scratch.
   std::vector<PairRec> pairs;
@@ -381,7 +390,7 @@ struct PhysicsWorld::Impl {
   void CollectExits(ColliderRec* r, std::vector<physics_detail::ContactEvent>& out);
   void Deliver(const physics_detail::ContactEvent& e);
   // Whether a listener on the collider's object or its body's object overrides one of `hooks`.
-  bool HasListeners(ColliderRec* r, BodyRec* body, uint32_t hooks = kHookContacts);
+  bool HasListeners(ColliderRec* r, uint32_t hooks = kHookContacts);
   physics_detail::ContactEvent MakeEvent(physics_detail::ContactPhase phase, const PairRec& p);
 
   // ---- queries (queries.cpp)

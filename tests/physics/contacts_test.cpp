@@ -466,4 +466,28 @@ TEST_F(Contacts, ListenerComingLaterToTilesHearsStaysThenTheExit) {
   EXPECT_EQ(again->Take(), (Lines{"Stay:Tile B"}));
 }
 
+TEST_F(Contacts, ListenerComingLaterToATileHearsStaysThenTheExit) {
+  // The crate is heard by nobody, so at first it keeps no pair with the tiles at all.
+  auto* a = Trigger("Tile A", {0.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
+  auto* b = Trigger("Tile B", {1.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
+  auto* crate = Mover("Crate", 0.5f, 0.0f);
+  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
+  crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+  Step(5);
+  auto* log = a->AddComponent<ContactLog>();
+  Step(2);
+  EXPECT_EQ(Runs(log->Take()), (Lines{"Stay:Crate x2"}));
+  crate->transform()->set_position({1.5f, 0.6f, 0.5f});
+  Step();
+  EXPECT_EQ(log->Take(), (Lines{"Exit:Crate"}));
+  // A listener on the other tile, then the crate back on the first.
+  auto* other = b->AddComponent<ContactLog>();
+  Step();
+  EXPECT_EQ(other->Take(), (Lines{"Stay:Crate"}));
+  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
+  Step();
+  EXPECT_EQ(log->Take(), (Lines{"Enter:Crate"}));
+  EXPECT_EQ(other->Take(), (Lines{"Exit:Crate"}));
+}
+
 }  // namespace
