@@ -54,7 +54,10 @@ bool MakeOnePiece(const std::string& name, Entry& e) {
 // The first piece of a clip made in pieces, handed out at its whole length.
 void StartPieces(const std::string& name, Entry& e) {
   std::unique_ptr<ClipPieces> pieces = e.makePieces();
-  if (!pieces) return;
+  if (!pieces) {
+    Log::Warning("Audio clip '" + name + "' has nothing to make it");
+    return;
+  }
   const size_t frames = pieces->Frames();
   const int rate = pieces->SampleRate();
   if (rate < 1 || rate > 384000 || frames > static_cast<size_t>(rate) * 3600u) {
@@ -103,12 +106,6 @@ void MakePieces(float realDeltaTime) {
       if (MakeOnePiece(name, e)) break;
     } while (static_cast<size_t>(e.growing->MadeFrames()) < start + want);
   }
-}
-
-int ClipsInPieces() {
-  int n = 0;
-  for (const auto& [name, e] : Entries()) n += e.pieces ? 1 : 0;
-  return n;
 }
 
 void SetAudible(bool audible) {

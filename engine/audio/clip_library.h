@@ -37,8 +37,6 @@ void AddInPieces(const std::string& name, PiecesMaker make);
 // piece and about twice the frame's real time of sound each (at most a quarter second), so
 // the made part keeps ahead of anything playing it from the start.
 void MakePieces(float realDeltaTime);
-// How many clips are still being made in pieces.
-int ClipsInPieces();
 // Whether the sound reaches a listener (a real output is open). False skips making the clips
 // that gave a length; turning it back on makes them for real on their next use.
 void SetAudible(bool audible);

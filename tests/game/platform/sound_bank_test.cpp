@@ -2,14 +2,15 @@
 // click, and found by name once registered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include "engine/audio/clip_library.h"
 #include "game/platform/audio_controller.h"
-#include "gameplay_scene.h"
 #include "game/platform/sound_bank.h"
+#include "gameplay_scene.h"
 #include "tests/audio/wave_checks.h"
 
 namespace furrow {
@@ -100,11 +101,6 @@ TEST(SoundBankNames, UnheardLongClipsAreSilentStandInsOfTheSameLength) {
   }
 }
 
-}  // namespace
-}  // namespace furrow
-
-namespace furrow {
-namespace {
 
 struct ScoreCase {
   const char* name;
@@ -135,26 +131,28 @@ TEST(SoundBankScores, SayWhatTheirWholeMixMeasures) {
   }
 }
 
-// Made a piece at a time the clips are the same, sample for sample, as made whole.
-TEST(SoundBankScores, MadeInPiecesEqualsMadeWhole) {
+// Asked for with sound on, a clip has its first piece at once and the rest a frame at a
+// time, and comes out the same, sample for sample, as made whole.
+TEST(SoundBankScores, MadeInPiecesAtAFramesPaceEqualsMadeWhole) {
+  ClipLibrary::SetAudible(true);
+  ClipLibrary::Add("EngineHum", nullptr);  // the bank afresh, nothing made yet
+  SoundBank::Register();
   for (const ScoreCase& c : kScores) {
     const std::vector<float> whole = MakeScore(c.score());
-    ScorePieces pieces(c.score());
-    std::vector<float> made(pieces.Frames(), 0.0f);
-    while (pieces.MakeNext(made.data()) < made.size()) {
-    }
-    ASSERT_EQ(made.size(), whole.size()) << c.name;
+    const AudioClipPtr clip = ClipLibrary::Find(c.name);
+    ASSERT_TRUE(clip) << c.name;
+    ASSERT_EQ(clip->samples.size(), whole.size()) << c.name;
+    ASSERT_EQ(static_cast<size_t>(clip->MadeFrames()), ScorePieces::kPieceFrames) << c.name;
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + ScorePieces::kPieceFrames, clip->samples.begin()))
+        << c.name;
+    int frames = 0;
+    for (; clip->MadeFrames() < clip->Frames() && frames < 10000; ++frames) ClipLibrary::MakePieces(1.0f / 60);
+    EXPECT_LE(frames, static_cast<int>(clip->Length() * 60.0f / 2.0f) + 1) << c.name << ": twice as fast as it plays";
     size_t differ = 0;
-    for (size_t i = 0; i < whole.size(); ++i) differ += made[i] != whole[i] ? 1 : 0;
+    for (size_t i = 0; i < whole.size(); ++i) differ += clip->samples[i] != whole[i] ? 1 : 0;
     EXPECT_EQ(differ, 0u) << c.name;
   }
 }
-
-}  // namespace
-}  // namespace furrow
-
-namespace furrow {
-namespace {
 
 // Loading the gameplay scene with sound on makes only the first piece of the music and of
 // the stings; the music source plays that clip, and the frames that follow make the rest.
