@@ -148,19 +148,19 @@ void PhysicsWorld::Impl::GatherContacts() {
           !(r->moved[kMotionAny] < kMovedLimit)) {
         const Vector3 margin{kNearMargin, kNearMargin * 0.5f, kNearMargin};
         r->gridNearBox = {box.min - margin, box.max + margin};
-        grid.Collect(r->gridNearBox, r->gridNear);
-        r->gridNearRevision = grid.Revision();
-        r->gridNearSorted = sortedFor;
-        if (!hears) {
+        if (hears) {
+          grid.Collect(r->gridNearBox, r->gridNear);
+        } else {
           // Whether anyone listens to a trigger, remembered beside it in the grid.
           auto heard = [&](int entry) {
             uint64_t& memo = grid.MemoOf(entry);
             if ((memo >> 1) != listenEpoch) memo = (listenEpoch << 1) | (HasListeners(grid.OwnerOf(entry)) ? 1u : 0u);
             return (memo & 1u) != 0;
           };
-          r->gridNear.erase(std::remove_if(r->gridNear.begin(), r->gridNear.end(), [&](int e) { return !heard(e); }),
-                            r->gridNear.end());
+          grid.CollectKept(r->gridNearBox, listenEpoch, heard, r->gridNear);
         }
+        r->gridNearRevision = grid.Revision();
+        r->gridNearSorted = sortedFor;
         // While the list holds the collider's centre stays in the near box: the lever of its
         // local bounds is the farthest trigger's centre distance from there plus its reach.
         Bounds nearBounds = r->gridNearBox.ToBounds();

@@ -117,11 +117,16 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false,
     };
     // A point found in both settles it without testing axes (the usual case for a real
     // touch, once the bounds are known to overlap). Tried first: the point of A nearest B's
-    // centre; after B's axes, the point of B nearest A's centre and the middle of where the
+    // centre and the point of B nearest A's centre; after B's axes, the middle of where the
     // two boxes' bounds meet.
-    if (boxesOverlap &&
-        inB({Clamp(B.center.x, amin.x, amax.x), Clamp(B.center.y, amin.y, amax.y), Clamp(B.center.z, amin.z, amax.z)}))
-      return true;
+    if (boxesOverlap) {
+      if (inB({Clamp(B.center.x, amin.x, amax.x), Clamp(B.center.y, amin.y, amax.y), Clamp(B.center.z, amin.z, amax.z)}))
+        return true;
+      Vector3 nearB = B.center;
+      for (int j = 0; j < 3; ++j) nearB += B.axis[j] * Clamp(-Vector3::Dot(d, B.axis[j]), -B.half[j], B.half[j]);
+      Vector3 off = nearB - A.center;
+      if (std::fabs(off.x) <= A.half.x && std::fabs(off.y) <= A.half.y && std::fabs(off.z) <= A.half.z) return true;
+    }
     if (!boxesOverlap)
       for (int i : order) {
         float rb = B.half.x * std::fabs(B.axis[0][i]) + B.half.y * std::fabs(B.axis[1][i]) +
@@ -135,10 +140,6 @@ bool BoxBox(const WorldShape& A, const WorldShape& B, bool boxesOverlap = false,
       if (apart(std::fabs(Vector3::Dot(d, u)), ra + B.half[j] + eps, 1, j)) return false;
     }
     if (boxesOverlap) {
-      Vector3 nearB = B.center;
-      for (int j = 0; j < 3; ++j) nearB += B.axis[j] * Clamp(-Vector3::Dot(d, B.axis[j]), -B.half[j], B.half[j]);
-      Vector3 off = nearB - A.center;
-      if (std::fabs(off.x) <= A.half.x && std::fabs(off.y) <= A.half.y && std::fabs(off.z) <= A.half.z) return true;
       Vector3 e;
       for (int k = 0; k < 3; ++k)
         e[k] = std::fabs(B.axis[0][k]) * B.half.x + std::fabs(B.axis[1][k]) * B.half.y + std::fabs(B.axis[2][k]) * B.half.z;

@@ -64,7 +64,11 @@ void TriggerGrid::Link(int i) {
     return;
   }
   for (int x = e.x0; x <= e.x1; ++x)
-    for (int z = e.z0; z <= e.z1; ++z) m_cells[Key(x, z)].push_back(i);
+    for (int z = e.z0; z <= e.z1; ++z) {
+      Cell& c = m_cells[Key(x, z)];
+      c.entries.push_back(i);
+      c.keptKey = ~0ull;
+    }
 }
 
 void TriggerGrid::Unlink(int i) {
@@ -77,7 +81,8 @@ void TriggerGrid::Unlink(int i) {
     for (int z = e.z0; z <= e.z1; ++z) {
       auto it = m_cells.find(Key(x, z));
       if (it == m_cells.end()) continue;
-      auto& v = it->second;
+      auto& v = it->second.entries;
+      it->second.keptKey = ~0ull;
       auto pos = std::find(v.begin(), v.end(), i);
       if (pos != v.end()) {
         *pos = v.back();

@@ -29,31 +29,30 @@ class TriggerGrid {
   // no more than a walk over the grid.
   template <class F>
   void Query(const Aabb& box, F&& f) {
-    uint32_t stamp = NextStamp();
-    if (m_cells.empty() && m_large.empty()) return;
-    int x0 = std::max(CellOf(box.min.x), CellOf(m_extent.min.x)), x1 = std::min(CellOf(box.max.x), CellOf(m_extent.max.x));
-    int z0 = std::max(CellOf(box.min.z), CellOf(m_extent.min.z)), z1 = std::min(CellOf(box.max.z), CellOf(m_extent.max.z));
-    if (x0 <= x1 && z0 <= z1) {
-      double span = (static_cast<double>(x1) - x0 + 1) * (static_cast<double>(z1) - z0 + 1);
-      if (span > static_cast<double>(m_cells.size())) {
-        for (auto& [key, list] : m_cells)
-          for (int i : list) Visit(i, box, stamp, f);
-      } else {
-        for (int x = x0; x <= x1; ++x)
-          for (int z = z0; z <= z1; ++z) {
-            auto it = m_cells.find(Key(x, z));
-            if (it == m_cells.end()) continue;
-            for (int i : it->second) Visit(i, box, stamp, f);
-          }
-      }
-    }
-    for (int i : m_large) Visit(i, box, stamp, f);
+    QueryCells(box, [](Cell&) { return true; }, f);
   }
 
   // Every entry whose box overlaps `box`, into `out` (cleared first).
   void Collect(const Aabb& box, std::vector<int>& out) {
     out.clear();
     Query(box, [&](ColliderRec*, const WorldShape&) { out.push_back(m_lastVisited); });
+  }
+  // The same, keeping only the entries `keep(entry)` accepts, where the answer depends on
+  // nothing but the entry and `key`: each cell remembers, for the last key asked, whether it
+  // holds any entry kept, and one holding none is passed over without a look at its entries.
+  template <class K>
+  void CollectKept(const Aabb& box, uint64_t key, K&& keep, std::vector<int>& out) {
+    out.clear();
+    auto cellOk = [&](Cell& c) {
+      if (c.keptKey != key) {
+        c.keptKey = key;
+        c.anyKept = std::any_of(c.entries.begin(), c.entries.end(), [&](int i) { return keep(i); });
+      }
+      return c.anyKept;
+    };
+    QueryCells(box, cellOk, [&](ColliderRec*, const WorldShape&) {
+      if (keep(m_lastVisited)) out.push_back(m_lastVisited);
+    });
   }
   // One entry's box, owner and shape (entries from Collect, while the revision holds).
   const Aabb& BoxOf(int entry) const { return m_hot[static_cast<size_t>(entry)].box; }
@@ -87,7 +86,7 @@ class TriggerGrid {
       if (tCell > best || tCell > t1) break;
       auto it = m_cells.find(Key(x, z));
       if (it != m_cells.end())
-        for (int i : it->second) best = Hit(i, stamp, best, f);
+        for (int i : it->second.entries) best = Hit(i, stamp, best, f);
       if (nextX < nextZ) {
         tCell = nextX;
         nextX += dX;
@@ -101,6 +100,35 @@ class TriggerGrid {
   }
 
  private:
+  struct Cell {
+    std::vector<int> entries;
+    uint64_t keptKey = ~0ull;  // the key of the last CollectKept that looked at the entries
+    bool anyKept = false;
+  };
+  // Visits the entries of the cells under `box` for which cellOk(cell) holds, and the large ones.
+  template <class C, class F>
+  void QueryCells(const Aabb& box, C&& cellOk, F&& f) {
+    uint32_t stamp = NextStamp();
+    if (m_cells.empty() && m_large.empty()) return;
+    int x0 = std::max(CellOf(box.min.x), CellOf(m_extent.min.x)), x1 = std::min(CellOf(box.max.x), CellOf(m_extent.max.x));
+    int z0 = std::max(CellOf(box.min.z), CellOf(m_extent.min.z)), z1 = std::min(CellOf(box.max.z), CellOf(m_extent.max.z));
+    if (x0 <= x1 && z0 <= z1) {
+      double span = (static_cast<double>(x1) - x0 + 1) * (static_cast<double>(z1) - z0 + 1);
+      if (span > static_cast<double>(m_cells.size())) {
+        for (auto& [key, cell] : m_cells)
+          if (cellOk(cell))
+            for (int i : cell.entries) Visit(i, box, stamp, f);
+      } else {
+        for (int x = x0; x <= x1; ++x)
+          for (int z = z0; z <= z1; ++z) {
+            auto it = m_cells.find(Key(x, z));
+            if (it == m_cells.end() || !cellOk(it->second)) continue;
+            for (int i : it->second.entries) Visit(i, box, stamp, f);
+          }
+      }
+    }
+    for (int i : m_large) Visit(i, box, stamp, f);
+  }
   // What a query scans for every candidate, packed apart from the rest.
   struct Hot {
     Aabb box;
@@ -153,7 +181,7 @@ class TriggerGrid {
   void Unlink(int entry);
 
   float m_cell, m_inv;
-  std::unordered_map<uint64_t, std::vector<int>> m_cells;
+  std::unordered_map<uint64_t, Cell> m_cells;
   std::vector<Entry> m_entries;
   std::vector<Hot> m_hot;
   std::vector<uint64_t> m_memo;

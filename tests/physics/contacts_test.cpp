@@ -490,4 +490,19 @@ TEST_F(Contacts, ListenerComingLaterToATileHearsStaysThenTheExit) {
   EXPECT_EQ(other->Take(), (Lines{"Exit:Crate"}));
 }
 
+TEST_F(Contacts, ListeningTileMovedUnderACrateNobodyHearsHearsIt) {
+  // The crate rests beside a tile nobody listens to; a listening tile is moved under it.
+  Trigger("Tile", {0.5f, 0.1f, 1.5f}, {0.96f, 0.2f, 0.96f});
+  auto* mat = Trigger("Mat", {20.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
+  auto* log = mat->AddComponent<ContactLog>();
+  auto* crate = Mover("Crate", 0.5f, 0.0f);
+  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
+  crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+  Step(3);
+  EXPECT_TRUE(log->Take().empty());
+  mat->transform()->set_position({0.5f, 0.1f, 0.5f});
+  Step();
+  EXPECT_EQ(log->Take(), (Lines{"Enter:Crate"}));
+}
+
 }  // namespace
