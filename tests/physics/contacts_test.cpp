@@ -36,6 +36,15 @@ class Contacts : public PhysicsTest {
     rb->set_velocity({speed, 0, 0});
     return go;
   }
+  // A field tile of 1 m, 0.2 m tall, centred at (x, z).
+  GameObject* Tile(const char* name, float x, float z) { return Trigger(name, {x, 0.1f, z}, {0.96f, 0.2f, 0.96f}); }
+  // A crate half a metre across standing still on the ground at (x, z).
+  GameObject* Crate(float x, float z) {
+    auto* crate = Mover("Crate", x, 0.0f);
+    crate->transform()->set_position({x, 0.6f, z});
+    crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+    return crate;
+  }
 };
 
 TEST_F(Contacts, TriggerEnterStayExitForABodyPassingThrough) {
@@ -274,20 +283,20 @@ TEST_F(Contacts, StaticTriggerMovedByCodeIsFollowed) {
 TEST_F(Contacts, StaticsAmongThousandsMovedByCodeAreFollowedAtTheNextStep) {
   // A field of 40 x 40 tiles, and beside it a listening crate for each case. A far tile (or
   // the object holding it) is moved under that crate by code, without asking the world to look.
-  enum Move { Tile, Holder, TileThenDestroyed, TileTwice };
+  enum Move { OneTile, ItsHolder, TileThenDestroyed, TileTwice };
   std::vector<GameObject*> holders, far;
   for (int i = 0; i < 4; ++i) holders.push_back(new GameObject("Holder"));
   for (int x = 0; x < 40; ++x)
     for (int z = 0; z < 40; ++z) {
       std::string name = "Tile " + std::to_string(x) + "," + std::to_string(z);
-      auto* t = Trigger(name.c_str(), {x + 0.5f, 0.1f, z + 0.5f}, {0.96f, 0.2f, 0.96f});
+      auto* t = Tile(name.c_str(), x + 0.5f, z + 0.5f);
       if (z == 35 && x >= 30 && x < 34) {
         far.push_back(t);
         t->transform()->SetParent(holders[static_cast<size_t>(x - 30)]->transform());
       }
     }
   Step(3);
-  for (Move move : {Tile, Holder, TileThenDestroyed, TileTwice}) {
+  for (Move move : {OneTile, ItsHolder, TileThenDestroyed, TileTwice}) {
     SCOPED_TRACE(static_cast<int>(move));
     auto i = static_cast<size_t>(move);
     Vector3 spot{-5.0f, 0.1f, 5.0f + 10.0f * static_cast<float>(i)};
@@ -298,7 +307,7 @@ TEST_F(Contacts, StaticsAmongThousandsMovedByCodeAreFollowedAtTheNextStep) {
     ASSERT_TRUE(log->Take().empty());
     std::string name = far[i]->name;
     Vector3 home = far[i]->transform()->position();
-    if (move == Holder) holders[i]->transform()->set_position(spot - home);
+    if (move == ItsHolder) holders[i]->transform()->set_position(spot - home);
     else far[i]->transform()->set_position(spot);
     if (move == TileThenDestroyed) Object::DestroyImmediate(far[i]);
     Step();
@@ -446,11 +455,9 @@ TEST_F(Contacts, WanderingBodyHearsExactlyTheTriggersItOverlaps) {
 // comes later hears stays and the exit, as it would had the pair been kept all along; new
 // touches after it came are entered.
 TEST_F(Contacts, ListenerComingLaterToTilesHearsStaysThenTheExit) {
-  Trigger("Tile A", {0.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
-  Trigger("Tile B", {1.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
-  auto* crate = Mover("Crate", 0.5f, 0.0f);
-  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
-  crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+  Tile("Tile A", 0.5f, 0.5f);
+  Tile("Tile B", 1.5f, 0.5f);
+  auto* crate = Crate(0.5f, 0.5f);
   Step(5);
   auto* log = crate->AddComponent<ContactLog>();
   Step(2);
@@ -468,11 +475,9 @@ TEST_F(Contacts, ListenerComingLaterToTilesHearsStaysThenTheExit) {
 
 TEST_F(Contacts, ListenerComingLaterToATileHearsStaysThenTheExit) {
   // The crate is heard by nobody, so at first it keeps no pair with the tiles at all.
-  auto* a = Trigger("Tile A", {0.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
-  auto* b = Trigger("Tile B", {1.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
-  auto* crate = Mover("Crate", 0.5f, 0.0f);
-  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
-  crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+  auto* a = Tile("Tile A", 0.5f, 0.5f);
+  auto* b = Tile("Tile B", 1.5f, 0.5f);
+  auto* crate = Crate(0.5f, 0.5f);
   Step(5);
   auto* log = a->AddComponent<ContactLog>();
   Step(2);
@@ -492,12 +497,10 @@ TEST_F(Contacts, ListenerComingLaterToATileHearsStaysThenTheExit) {
 
 TEST_F(Contacts, ListeningTileMovedUnderACrateNobodyHearsHearsIt) {
   // The crate rests beside a tile nobody listens to; a listening tile is moved under it.
-  Trigger("Tile", {0.5f, 0.1f, 1.5f}, {0.96f, 0.2f, 0.96f});
-  auto* mat = Trigger("Mat", {20.5f, 0.1f, 0.5f}, {0.96f, 0.2f, 0.96f});
+  Tile("Tile", 0.5f, 1.5f);
+  auto* mat = Tile("Mat", 20.5f, 0.5f);
   auto* log = mat->AddComponent<ContactLog>();
-  auto* crate = Mover("Crate", 0.5f, 0.0f);
-  crate->transform()->set_position({0.5f, 0.6f, 0.5f});
-  crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
+  Crate(0.5f, 0.5f);
   Step(3);
   EXPECT_TRUE(log->Take().empty());
   mat->transform()->set_position({0.5f, 0.1f, 0.5f});
