@@ -159,6 +159,8 @@ class Session {
       last = now;
       if (facts.frames == 0) dt = headlessFrame;
     }
+    // A picture is taken of the last frame (--screenshot) and of the frames a script names.
+    runtime->KeepFrames(!opt.screenshot.empty() || !script.ScreenshotsAt(facts.frames).empty());
     e.Frame(dt);
     for (const std::string& shot : script.ScreenshotsAt(facts.frames)) {
       std::string error;

@@ -205,6 +205,10 @@ std::string Runtime::TierName() const { return QualityTierName(m->tier); }
 std::string Runtime::QualityChoiceName() const { return m->choice.Name(); }
 const std::vector<float>& Runtime::FrameTimes() const { return m->frameMs; }
 
+void Runtime::KeepFrames(bool keep) {
+  if (m->renderer) m->renderer->keepFrame = keep;
+}
+
 bool Runtime::Screenshot(const std::string& path, std::string& error) {
   if (!m->renderer || m->renderer->IsNull()) {
     error = "--screenshot needs drawing; it does nothing with --headless";

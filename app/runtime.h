@@ -25,6 +25,9 @@ class Runtime {
   // Runs in the frame's input stage once the platform's input is read (input scripts).
   std::function<void()> afterInput;
   bool Screenshot(const std::string& path, std::string& error);
+  // Whether the coming frames are kept for a screenshot; frames nobody takes a picture of
+  // may go straight to the window, which is faster at the lower drawing tiers.
+  void KeepFrames(bool keep);
   // The drawing tier in use ("low", "medium", "high") and the choice it comes from ("auto"...).
   std::string TierName() const;
   std::string QualityChoiceName() const;

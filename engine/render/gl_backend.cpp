@@ -128,6 +128,10 @@ struct GLBackend::Impl {
   float sceneScale = 1.0f;
   int maxScenePixels = 0;
   bool shadowOneTap = false;
+  bool vertexLit = false;
+  // This frame's scene went straight onto the window (a scaled scene, a window of the
+  // frame's size and nobody reading the frame back): the interface draws there too.
+  bool direct = false;
   int sceneW = 0, sceneH = 0;
   GLuint lowFbo = 0, lowColor = 0, lowDepth = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -138,7 +142,7 @@ struct GLBackend::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint emptyVao = 0;
   std::unordered_map<int, Program> scenePrograms;  // by variant bits
-  Program shadowPlain, shadowCutout, sky, skyPanorama, ui;
+  Program shadowPlain, shadowCutout, sky, skyPanorama, stretch, ui;
   std::unordered_map<uint32_t, GpuMesh> meshes;
   std::unordered_map<uint32_t, GpuTexture> textures;
   uint32_t nextMesh = 1, nextTexture = 1;
@@ -165,7 +169,7 @@ struct GLBackend::Impl {
     glDeleteBuffers(1, &uiIbo);
     glDeleteVertexArrays(1, &emptyVao);
     for (auto& [k, p] : scenePrograms) glDeleteProgram(p.id);
-    for (Program* p : {&shadowPlain, &shadowCutout, &sky, &skyPanorama, &ui})
+    for (Program* p : {&shadowPlain, &shadowCutout, &sky, &skyPanorama, &stretch, &ui})
       if (p->id) glDeleteProgram(p->id);
   }
 
@@ -301,7 +305,7 @@ struct GLBackend::Impl {
     int bits = (m.shading == ShadingMode::Lit ? 1 : 0) | (m.blend == BlendMode::Cutout ? 2 : 0) |
                (m.vertexColors == VertexColorMode::Splat ? 4 : 0) |
                (m.vertexColors == VertexColorMode::Ignore ? 8 : 0);
-    return SceneProgram(bits | (shadowOneTap ? 16 : 0));
+    return SceneProgram(bits | (shadowOneTap ? 16 : 0) | (vertexLit ? 32 : 0));
   }
 
   // The scene shader for a set of variant bits, compiled on first use.
@@ -314,6 +318,7 @@ struct GLBackend::Impl {
     if (bits & 4) defs += "#define SPLAT 1\n";
     if (bits & 8) defs += "#define VCOLOR_IGNORE 1\n";
     if (bits & 16) defs += "#define SHADOW_ONE_TAP 1\n";
+    if (bits & 32) defs += "#define VERTEX_LIT 1\n";
     Program p;
     std::string err;
     if (!Link(p, Shaders::Preamble(gles, defs) + Shaders::kSceneVertex, Shaders::Preamble(gles, defs) + Shaders::kSceneFragment,
@@ -563,6 +568,9 @@ bool GLBackend::Init(bool gles, int msaaSamples, std::string* error) {
   if (!Link(m->skyPanorama, Shaders::Preamble(gles, "#define PANORAMA 1\n") + Shaders::kSkyVertex,
             Shaders::Preamble(gles, "#define PANORAMA 1\n") + Shaders::kSkyFragment, &err))
     return fail("sky shader");
+  if (!Link(m->stretch, Shaders::Preamble(gles, "") + Shaders::kStretchVertex,
+            Shaders::Preamble(gles, "") + Shaders::kStretchFragment, &err))
+    return fail("stretch shader");
   if (!Link(m->ui, Shaders::Preamble(gles, "") + Shaders::kUiVertex, Shaders::Preamble(gles, "") + Shaders::kUiFragment, &err))
     return fail("interface shader");
   Material probe;
@@ -614,11 +622,13 @@ void GLBackend::SetSceneScale(float scale, int maxPixels) {
 
 void GLBackend::SetShadowOneTap(bool oneTap) { m->shadowOneTap = oneTap; }
 
+void GLBackend::SetVertexLighting(bool on) { m->vertexLit = on; }
+
 bool GLBackend::IsSoftware() const { return m->software; }
 
 bool GLBackend::PrepareShaders(int budget) {
   // Every variant a material can ask for: lit, cutout, splat or ignored vertex colours.
-  const int tap = m->shadowOneTap ? 16 : 0;
+  const int tap = (m->shadowOneTap ? 16 : 0) | (m->vertexLit ? 32 : 0);
   for (int bits = 0; bits < 16; ++bits) {
     if ((bits & 4) && (bits & 8)) continue;  // splat and ignored colours exclude each other
     if (m->scenePrograms.count(bits | tap)) continue;
@@ -849,26 +859,43 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
   glBindVertexArray(0);
 }
 
-void GLBackend::EndScene() {
+void GLBackend::EndScene(int windowWidth, int windowHeight) {
+  Impl& g = *m;
   glDisable(GL_SCISSOR_TEST);
-  const GLuint resolved = m->lowFbo ? m->lowFbo : m->frameFbo;
-  if (m->msFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->msFbo);
+  const GLuint resolved = g.lowFbo ? g.lowFbo : g.frameFbo;
+  if (g.msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
-    glBlitFramebuffer(0, 0, m->sceneW, m->sceneH, 0, 0, m->sceneW, m->sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, g.sceneW, g.sceneH, 0, 0, g.sceneW, g.sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  if (m->lowFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->lowFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m->frameFbo);
-    glBlitFramebuffer(0, 0, m->sceneW, m->sceneH, 0, 0, m->frameW, m->frameH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  g.direct = g.lowFbo && windowWidth == g.frameW && windowHeight == g.frameH;
+  const GLuint frame = g.direct ? 0 : g.frameFbo;
+  if (g.lowFbo) {
+    // Stretched by one triangle with the texture's linear filter: a software rasteriser
+    // does this several times faster than a scaling blit. It covers every pixel, so the
+    // target needs no clearing.
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    glViewport(0, 0, g.frameW, g.frameH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.stretch.id);
+    glUniform1i(g.stretch.U("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.lowColor);
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, m->frameFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame);
 }
 
 void GLBackend::DrawUi(const DrawList2D& list) {
   if (list.commands.empty() || list.vertices.empty()) return;
   Impl& g = *m;
-  glBindFramebuffer(GL_FRAMEBUFFER, g.frameFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.direct ? 0 : g.frameFbo);
   glViewport(0, 0, g.frameW, g.frameH);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -906,6 +933,10 @@ void GLBackend::DrawUi(const DrawList2D& list) {
 }
 
 void GLBackend::Present(int dw, int dh) {
+  if (m->direct) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m->frameFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -917,7 +948,7 @@ void GLBackend::Present(int dw, int dh) {
 void GLBackend::Finish() { glFinish(); }
 
 bool GLBackend::ReadFrame(Texture2D& out) {
-  if (!m->frameFbo) return false;
+  if (!m->frameFbo || m->direct) return false;
   while (glGetError() != GL_NO_ERROR) {
   }
   out.Resize(m->frameW, m->frameH);

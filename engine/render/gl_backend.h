@@ -69,6 +69,8 @@ class GLBackend {
   void SetSceneScale(float scale, int maxPixels = 0);
   // One shadow tap instead of four (a cheaper, harder shadow edge).
   void SetShadowOneTap(bool oneTap);
+  // Light at the corners of triangles instead of at every pixel (no shadows or highlights).
+  void SetVertexLighting(bool on);
   bool IsSoftware() const;
   // Compiles up to `budget` scene shader variants not yet made; true when all are made.
   bool PrepareShaders(int budget);
@@ -76,8 +78,11 @@ class GLBackend {
   int SceneHeight() const;
   void BeginFrame(const Color& clear);
   void RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* shadowQueue, GLDrawCounters& counters);
-  // Resolves the multisampled frame; the interface then draws on the resolved one.
-  void EndScene();
+  // Resolves the multisampled scene and stretches a smaller one onto the frame; the
+  // interface then draws on the frame. With the window's size given and equal to the
+  // frame's, a smaller scene is stretched straight onto the window instead (saving a copy
+  // of every pixel), and the frame is not kept for ReadFrame. 0 keeps the frame.
+  void EndScene(int windowWidth = 0, int windowHeight = 0);
   void DrawUi(const DrawList2D& list);
   void Present(int drawableWidth, int drawableHeight);
   bool ReadFrame(Texture2D& out);

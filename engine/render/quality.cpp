@@ -21,6 +21,7 @@ RenderQuality QualityOf(QualityTier tier) {
       q.sceneScale = 0.5f;
       q.maxScenePixels = 640 * 360;
       q.shadows = false;
+      q.vertexLighting = true;
       q.drawDistance = 160.0f;
       q.minCasterSize = 1000.0f;
       break;

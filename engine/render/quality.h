@@ -23,6 +23,7 @@ struct RenderQuality {
   bool shadows = true;
   int shadowResolution = 0;     // texels per side; 0 keeps the scene's own setting
   bool shadowOneTap = false;    // one comparison tap instead of four
+  bool vertexLighting = false;  // light at the corners of triangles, not at every pixel
   float drawDistance = 0.0f;    // metres; 0 keeps the camera's far plane
   float minCasterSize = 0.0f;   // things smaller than this (metres) cast no shadow
 };

@@ -132,6 +132,7 @@ void Renderer::SetQuality(const RenderQuality& quality) {
   if (m_gl) {
     m_gl->SetSceneScale(quality.sceneScale, quality.maxScenePixels);
     m_gl->SetShadowOneTap(quality.shadowOneTap);
+    m_gl->SetVertexLighting(quality.vertexLighting);
   }
 }
 
@@ -177,7 +178,9 @@ void Renderer::RunStage(float) {
   m_gl->BeginFrame(Color::black());
   for (Camera* c : cams)
     if (c->isActiveAndEnabled()) RenderCamera(*c);
-  m_gl->EndScene();
+  // Straight onto the window only when this frame is shown there and nobody reads it back.
+  const bool direct = !keepFrame && autoPresent && m_window;
+  m_gl->EndScene(direct ? m_window->DrawableWidth() : 0, direct ? m_window->DrawableHeight() : 0);
 
   const DrawList2D* ui = m_uiCallback ? m_uiCallback() : m_uiList;
   if (ui) {

@@ -70,6 +70,10 @@ class Renderer : public Subsystem {
   // Copies the last frame to the window and swaps buffers.
   void Present();
   bool autoPresent = true;
+  // Keeps each frame readable (ReadFrame, Screenshot). Off, a scene drawn smaller than the
+  // frame is stretched straight onto the window with the interface over it, which saves a
+  // copy of every pixel; the game turns it on only for the frames it takes pictures of.
+  bool keepFrame = true;
 
   // The interface drawn over the scene: a list (kept by its owner), or a callback asked right
   // before drawing, so the list is complete whatever order subsystems run in.

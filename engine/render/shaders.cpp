@@ -25,6 +25,17 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 uTexST;
 uniform float uNormalBias;
+#ifdef VERTEX_LIT
+uniform int uSunOn;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+// The light on each side of the surface, as a factor on the surface's colour as drawn
+// (the square root of the linear light), so the pixels only multiply.
+out vec3 vLightFront;
+out vec3 vLightBack;
+#endif
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -53,6 +64,16 @@ void main() {
   vColor = aColor * iColor;
 #endif
   vShadow = uLightViewProjection * vec4(world.xyz + n * uNormalBias, 1.0);
+#ifdef VERTEX_LIT
+#ifdef LIT
+  float ndl = uSunOn != 0 ? dot(n, -uSunDirection) : 0.0;
+  vLightFront = sqrt(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uSunColor * max(ndl, 0.0));
+  vLightBack = sqrt(mix(uAmbientGround, uAmbientSky, 0.5 - n.y * 0.5) + uSunColor * max(-ndl, 0.0));
+#else
+  vLightFront = vec3(1.0);
+  vLightBack = vec3(1.0);
+#endif
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -66,6 +87,10 @@ in vec4 vColor;
 in vec4 vSplat;
 #endif
 in vec4 vShadow;
+#ifdef VERTEX_LIT
+in vec3 vLightFront;
+in vec3 vLightBack;
+#endif
 layout(location = 0) out vec4 oColor;
 
 uniform sampler2D uMainTex;
@@ -145,9 +170,16 @@ void main() {
   if (base.a < uCutoff) discard;
   base.a = 1.0;
 #endif
+#ifdef VERTEX_LIT
+  // Lit at the corners, without shadows or highlights: the cheapest picture.
+  vec3 color = ToLinear(base.rgb * (gl_FrontFacing ? vLightFront : vLightBack));
+  float dist = length(vWorld - uCameraPosition);
+#else
   vec3 albedo = ToLinear(base.rgb);
   float dist = length(vWorld - uCameraPosition);
-#ifdef LIT
+#endif
+#if defined(VERTEX_LIT)
+#elif defined(LIT)
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -251,6 +283,23 @@ void main() {
   }
   oColor = vec4(sqrt(c), 1.0);
 }
+)";
+
+// One triangle over the whole target, sampling a picture drawn at another size.
+const char* const kStretchVertex = R"(
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kStretchFragment = R"(
+in vec2 vUV;
+layout(location = 0) out vec4 oColor;
+uniform sampler2D uTex;
+void main() { oColor = texture(uTex, vUV); }
 )";
 
 const char* const kUiVertex = R"(

@@ -16,6 +16,8 @@ extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;  // CUTOUT
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;     // PANORAMA
+extern const char* const kStretchVertex;
+extern const char* const kStretchFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 }  // namespace Shaders

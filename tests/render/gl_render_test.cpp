@@ -6,6 +6,8 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_gen.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/quality.h"
+#include "engine/platform/gl.h"
 #include "gl_fixture.h"
 #include "scene_fixture.h"
 
@@ -95,6 +97,80 @@ TEST_F(GLRender, TheSunCastsAShadowUnderABox) {
   Color shade = Pixel(static_cast<int>(under.x), static_cast<int>(under.y));
   Color lit = Pixel(static_cast<int>(open.x), static_cast<int>(open.y));
   EXPECT_LT(shade.r, lit.r * 0.8f) << "shadowed " << shade.r << " lit " << lit.r;
+}
+
+TEST_F(GLRender, TheLowTierLightsAtTheCornersAsTheHighTierDoesAtEveryPixel) {
+  auto* sun = (new GameObject("Sun"))->AddComponent<Light>();
+  sun->transform()->set_eulerAngles({50, 30, 0});
+  auto* rs = FindObjectOfType<RenderSettings>();
+  rs->ambientSkyColor = Color(0.3f, 0.35f, 0.45f, 1);
+  rs->ambientGroundColor = Color(0.2f, 0.15f, 0.1f, 1);
+  auto matte = std::make_shared<Material>(Color(0.7f, 0.5f, 0.3f, 1));
+  matte->smoothness = 0;
+  // The ground faces up; the box's faces each take the sun and the sky differently.
+  Thing(MeshGen::Plane(40, 40, 2, 2), matte);
+  Thing(MeshGen::Box({3, 3, 3}), matte, {-5, 1.5f, 3});
+  cam->transform()->set_position({0, 8, -10});
+  cam->transform()->set_eulerAngles({40, 0, 0});
+  const Vector3 spots[] = {{4, 0, -2}, {-5, 3, 3}, {-5, 1.5f, 1.5f}, {-3.5f, 1.5f, 3}};
+  auto shoot = [&](std::vector<Color>& out) {
+    engine.Frame(1.0f / 60.0f);
+    for (const Vector3& p : spots) {
+      Vector3 s = cam->WorldToScreenPoint(p);
+      out.push_back(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)));
+    }
+  };
+  std::vector<Color> high, low;
+  RenderQuality perPixel = QualityOf(QualityTier::High);
+  perPixel.shadows = false;
+  gl.renderer->SetQuality(perPixel);
+  shoot(high);
+  gl.renderer->SetQuality(QualityOf(QualityTier::Low));
+  shoot(low);
+  for (size_t i = 0; i < high.size(); ++i) {
+    EXPECT_NEAR(low[i].r, high[i].r, 0.02f) << "spot " << i;
+    EXPECT_NEAR(low[i].g, high[i].g, 0.02f) << "spot " << i;
+    EXPECT_NEAR(low[i].b, high[i].b, 0.02f) << "spot " << i;
+  }
+  EXPECT_GT(std::fabs(high[1].r - high[2].r), 0.05f) << "the box's faces are lit differently";
+}
+
+TEST_F(GLRender, AFrameNobodyReadsGoesStraightToTheWindowLookingTheSame) {
+  auto plane = MeshGen::Plane(40, 40, 2, 2);
+  MeshGen::Paint(*plane, {1, 0.5f, 0, 1});
+  Thing(plane, std::make_shared<Material>(Color::white(), ShadingMode::Unlit));
+  DrawList2D ui;
+  const Vector2 p[4] = {{10, 10}, {110, 10}, {110, 60}, {10, 60}};
+  const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  ui.AddQuad(p, uv, Color(0, 0, 1, 0.5f), nullptr, false, {});
+  gl.renderer->SetUiDrawList(&ui);
+  gl.renderer->SetQuality(QualityOf(QualityTier::Low));
+  gl.renderer->autoPresent = true;  // shown in the window (drawn by hand below, not presented)
+  auto window = [&] {
+    std::vector<uint8_t> px(320 * 240 * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  gl.renderer->RenderFrame();
+  Texture2D kept;
+  ASSERT_TRUE(gl.renderer->ReadFrame(kept));
+  gl.renderer->keepFrame = false;
+  gl.renderer->RenderFrame();
+  EXPECT_FALSE(gl.renderer->ReadFrame(kept)) << "the frame went to the window, not kept";
+  std::vector<uint8_t> shown = window();
+  int worst = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      Color k = kept.GetPixel(x, y);
+      const uint8_t* w = &shown[(y * 320 + x) * 4];
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(static_cast<int>(std::lround((&k.r)[c] * 255)) - w[c]));
+    }
+  EXPECT_LE(worst, 1) << "the window shows what the kept frame held";
+  EXPECT_GT(shown[(30 * 320 + 50) * 4 + 2], 100) << "the interface is drawn over the scene";
+  gl.renderer->keepFrame = true;
+  gl.renderer->RenderFrame();
+  EXPECT_TRUE(gl.renderer->ReadFrame(kept));
 }
 
 TEST_F(GLRender, TheInterfaceDrawsOverTheSceneWithClipsAndAlphaAtlases) {
