@@ -209,7 +209,9 @@ struct GLBackend::Impl {
   }
 
   // A colour texture with a depth buffer as one target.
-  static bool BuildTarget(int w, int h, GLuint& fbo, GLuint& color, GLuint& depth) {
+  // Software rasterisers test a float depth fastest; graphics hardware keeps the common
+  // packed depth and stencil.
+  bool BuildTarget(int w, int h, GLuint& fbo, GLuint& color, GLuint& depth) const {
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -217,11 +219,12 @@ struct GLBackend::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, software ? GL_DEPTH_COMPONENT32F : GL_DEPTH24_STENCIL8, w, h);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, software ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+                              GL_RENDERBUFFER, depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
 
@@ -321,8 +324,8 @@ struct GLBackend::Impl {
     if (bits & 32) defs += "#define VERTEX_LIT 1\n";
     Program p;
     std::string err;
-    if (!Link(p, Shaders::Preamble(gles, defs) + Shaders::kSceneVertex, Shaders::Preamble(gles, defs) + Shaders::kSceneFragment,
-              &err)) {
+    const std::string head = Shaders::Preamble(gles, defs);
+    if (!Link(p, head + Shaders::kSceneVertex, head + Shaders::kSceneFog + Shaders::kSceneFragment, &err)) {
       Log::Error("scene shader: " + err);
       scenePrograms.emplace(bits, Program{});
       return nullptr;

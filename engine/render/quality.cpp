@@ -18,8 +18,8 @@ RenderQuality QualityOf(QualityTier tier) {
   RenderQuality q;
   switch (tier) {
     case QualityTier::Low:
-      q.sceneScale = 0.5f;
-      q.maxScenePixels = 640 * 360;
+      q.sceneScale = 0.4f;
+      q.maxScenePixels = 512 * 288;
       q.shadows = false;
       q.vertexLighting = true;
       q.drawDistance = 160.0f;

@@ -11,6 +11,19 @@ std::string Preamble(bool gles, const std::string& defines) {
   return s + defines;
 }
 
+// How much of a surface's own colour is left at a distance (1 near, falling toward the fog).
+const char* const kSceneFog = R"(
+uniform int uFogOn;
+uniform int uFogMode;
+uniform vec3 uFogParams;  // start, end, density
+float FogFactor(float dist) {
+  if (uFogOn == 0) return 1.0;
+  if (uFogMode == 0) return clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+  if (uFogMode == 1) return exp(-uFogParams.z * dist);
+  return exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+}
+)";
+
 // Instances carry their model matrix (locations 4-7), a tint and a texture-coordinate rect.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -113,10 +126,7 @@ uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform float uShadowDistance;
 
-uniform int uFogOn;
-uniform int uFogMode;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // start, end, density
 
 #ifdef SPLAT
 uniform vec4 uSplatColor[4];
@@ -170,13 +180,14 @@ void main() {
   if (base.a < uCutoff) discard;
   base.a = 1.0;
 #endif
+  // The fog goes by each pixel's distance: the ground's triangles are too large for their
+  // corners to tell it.
+  float dist = length(vWorld - uCameraPosition);
 #ifdef VERTEX_LIT
   // Lit at the corners, without shadows or highlights: the cheapest picture.
   vec3 color = ToLinear(base.rgb * (gl_FrontFacing ? vLightFront : vLightBack));
-  float dist = length(vWorld - uCameraPosition);
 #else
   vec3 albedo = ToLinear(base.rgb);
-  float dist = length(vWorld - uCameraPosition);
 #endif
 #if defined(VERTEX_LIT)
 #elif defined(LIT)
@@ -199,13 +210,7 @@ void main() {
   vec3 color = albedo;
 #endif
   color += ToLinear(uEmission.rgb);
-  if (uFogOn != 0) {
-    float f;
-    if (uFogMode == 0) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 1) f = exp(-uFogParams.z * dist);
-    else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
-    color = mix(ToLinear(uFogColor), color, f);
-  }
+  color = mix(ToLinear(uFogColor), color, FogFactor(dist));
   oColor = vec4(sqrt(max(color, vec3(0.0))), base.a);
 }
 )";
@@ -299,7 +304,8 @@ const char* const kStretchFragment = R"(
 in vec2 vUV;
 layout(location = 0) out vec4 oColor;
 uniform sampler2D uTex;
-void main() { oColor = texture(uTex, vUV); }
+// The picture has no smaller copies, so no level of detail needs working out.
+void main() { oColor = textureLod(uTex, vUV, 0.0); }
 )";
 
 const char* const kUiVertex = R"(
