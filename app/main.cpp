@@ -263,6 +263,7 @@ class Session {
 }  // namespace
 
 int main(int argc, char** argv) {
+  port::KeepFreedMemory();
   Options opt;
   std::string error;
   if (!ParseOptions(argc, argv, opt, error)) {

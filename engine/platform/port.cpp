@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -53,6 +57,14 @@ void PersistFiles() {
   EM_ASM({
     if (Module.persistFiles) Module.persistFiles();
   });
+#endif
+}
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // Blocks up to 32 MB come from the heap, and the heap gives memory back only past 256 MB free.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
 }
 

@@ -35,6 +35,12 @@ inline constexpr const char* kPersistentFolder = kBrowser ? "/save" : "";
 // after every write that must survive; a copy asked for while one runs follows it.
 void PersistFiles();
 
+// Keeps large freed blocks for the next frame instead of handing them back to the system at
+// once: a software renderer allocates and frees its vertex buffers every draw, and memory
+// handed back is faulted in afresh (zeroed page by page) the next frame. Nothing to do in a
+// browser, whose heap only grows.
+void KeepFreedMemory();
+
 // The page's view of the running game: `source` builds a JSON text on request (the browser
 // calls it through furrow_report(); the desktop never does).
 void SetReportSource(std::function<std::string()> source);
