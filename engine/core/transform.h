@@ -79,7 +79,6 @@ class Transform : public Component {
   using WatchHook = void (*)(Transform*);
   static void SetWatchHook(WatchHook hook);
   void ArmWatch() { m_watched = true; }
-  bool WatchArmed() const { return m_watched; }
 
  private:
   friend class GameObject;

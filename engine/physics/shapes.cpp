@@ -252,7 +252,7 @@ void PhysicsWorld::Impl::OnWatchedMove(Transform* t) {
   Impl* w = CurrentImpl();
   if (!w || !t->gameObject()) return;
   for (auto& c : t->gameObject()->Components()) {
-    auto* col = dynamic_cast<Collider*>(c.get());
+    auto* col = ComponentAs<Collider>(c.get());
     ColliderRec* r = col ? WorldAccess::Rec(*col) : nullptr;
     // Only this world's placed statics (another world may own the collider).
     if (!r || r->staticIndex < 0 || r->movedListed || static_cast<size_t>(r->index) >= w->colliders.size() ||
