@@ -41,8 +41,7 @@ Text* FirstTextInChildren(GameObject* go) { return go ? go->GetComponentInChildr
 ILoadCarrier* TrailerOf(Collider* col) {
   if (!col) return nullptr;
   for (Transform* t = col->transform(); t; t = t->parent())
-    for (auto& c : t->gameObject()->Components())
-      if (auto* k = dynamic_cast<ILoadCarrier*>(c.get())) return k;
+    if (auto* k = t->gameObject()->GetComponent<ILoadCarrier>()) return k;
   return nullptr;
 }
 bool BelongsToTrailer(Collider* col) { return TrailerOf(col) != nullptr; }

@@ -389,12 +389,13 @@ std::shared_ptr<Mesh> Flowers(uint32_t seed) {
     float h = 0.2f + 0.25f * TextureGen::Rand01(i, 3, seed);
     Vector3 p{std::cos(a) * r, 0, std::sin(a) * r};
     b.Add(MeshGen::Box({0.02f, h, 0.02f}), p + Vector3{0, h / 2, 0}, {}, {0.25f, 0.5f, 0.2f});
-    b.Add(MeshGen::Sphere(0.06f, 6, 4), p + Vector3{0, h, 0}, {},
+    // A flower head is a few pixels across even up close: a coarse ball is enough.
+    b.Add(MeshGen::Sphere(0.06f, 5, 3), p + Vector3{0, h, 0}, {},
           petals[static_cast<int>(TextureGen::Rand01(i, 4, seed) * 3.99f)]);
   }
   for (int i = 0; i < 6; ++i) {  // leaves
     float a = i * 1.1f;
-    b.Add(MeshGen::Sphere(0.22f, 8, 5), {std::cos(a) * 0.5f, 0.06f, std::sin(a) * 0.5f}, {}, {0.22f, 0.48f, 0.18f},
+    b.Add(MeshGen::Sphere(0.22f, 7, 4), {std::cos(a) * 0.5f, 0.06f, std::sin(a) * 0.5f}, {}, {0.22f, 0.48f, 0.18f},
           {1, 0.4f, 1});
   }
   auto m = b.Build();

@@ -23,7 +23,14 @@ void DirectionalArrow::Update() {
   transform()->LookAt(t->position(), Vector3::up());
   bool near = false;
   Vector3 at = t->position();
-  for (GameObject* v : GameObject::FindGameObjectsWithTag("Vehicle")) {
+  if (++m_vehiclesAge >= kVehiclesRefreshFrames) {
+    m_vehiclesAge = 0;
+    m_vehicles.clear();
+    for (GameObject* v : GameObject::FindGameObjectsWithTag("Vehicle")) m_vehicles.push_back(Ref<GameObject>(v));
+  }
+  for (const Ref<GameObject>& ref : m_vehicles) {
+    GameObject* v = ref.Get();
+    if (!v || !v->activeInHierarchy()) continue;
     Vector3 p = v->transform()->position();
     near = near || Vector3::Distance({p.x, 0, p.z}, {at.x, 0, at.z}) < hideWithin;
   }

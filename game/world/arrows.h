@@ -2,6 +2,8 @@
 // vehicle turning to face it.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "game/controls/singleton.h"
 
@@ -19,6 +21,13 @@ class DirectionalArrow : public Singleton<DirectionalArrow> {
   float hideNearCamera = 12;
   static void SetTarget(Transform* _target, bool _isAnimate);
   void Update() override;
+
+ private:
+  // The vehicles, looked up every half second rather than every frame (the lookup walks every
+  // object in the scene; vehicles come and go rarely).
+  static constexpr int kVehiclesRefreshFrames = 30;
+  std::vector<Ref<GameObject>> m_vehicles;
+  int m_vehiclesAge = kVehiclesRefreshFrames;
 };
 
 class Arrow : public Behaviour {

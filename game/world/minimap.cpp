@@ -163,9 +163,9 @@ void MiniMap::FindTarget() {
     if (Transform* t = chase->target.Get()) Target = Ref<Transform>(t);
 }
 
-Vector2 MiniMap::AreaPosition(const Vector3& world) const {
+Vector2 MiniMap::AreaPosition(const Vector3& world, const Vector2& area) const {
   Vector3 v = Cam->WorldToViewportPoint(world);
-  return MapPosition({v.x, v.y}, AreaRect->size(), BorderOffScreen);
+  return MapPosition({v.x, v.y}, area, BorderOffScreen);
 }
 
 bool MiniMap::InView(const Vector3& world) const {
@@ -177,6 +177,7 @@ void MiniMap::LateUpdate() {
   if (!Target.Get()) FindTarget();
   Transform* target = Target.Get();
   if (!target || !Cam.Get() || !AreaRect.Get()) return;
+  const Vector2 area = AreaRect->size();
 
   // Without a destination of its own the map shows the checkpoint the world arrow guides to.
   Transform* dest = Target2.Get();
@@ -194,12 +195,12 @@ void MiniMap::LateUpdate() {
       float y = HeadingOf(target->position() - dest->position());
       marker->transform()->set_localEulerAngles({0, 0, 180 - y});
       RectTransform* r = marker->rectTransform();
-      r->anchoredPosition = AreaPosition(dest->position());
+      r->anchoredPosition = AreaPosition(dest->position(), area);
       EaseToIconSize(r);
     }
   }
 
-  UpdateItems(target);
+  UpdateItems(target, area);
 
   // The camera follows the player over the ground and never turns, so north stays up. It
   // moves only on the frames it draws, so the picture and the markers agree.
@@ -211,7 +212,7 @@ void MiniMap::LateUpdate() {
     Vector3 e = m->transform()->localEulerAngles();
     m->transform()->set_localEulerAngles({e.x, e.y, -target->eulerAngles().y});
     // The full map shows where the player is; the small one keeps them at its centre.
-    m->rectTransform()->anchoredPosition = isZoom ? AreaPosition(target->position()) : Vector2{0, 0};
+    m->rectTransform()->anchoredPosition = isZoom ? AreaPosition(target->position(), area) : Vector2{0, 0};
   }
   if (isZoom) UpdateCoverage();
 }
@@ -231,7 +232,7 @@ bool MiniMap::DrawsThisFrame(const Vector3& followed) {
   return true;
 }
 
-void MiniMap::UpdateItems(Transform*& target) {
+void MiniMap::UpdateItems(Transform*& target, const Vector2& area) {
   for (const Ref<MiniMapItem>& ref : AllItems) {
     MiniMapItem* item = ref.Get();
     if (!item) continue;
@@ -250,7 +251,7 @@ void MiniMap::UpdateItems(Transform*& target) {
       bool shown = item->gameObject()->activeInHierarchy() && !Hitched(item->gameObject()) &&
                    (isZoom || InView(follows->position()));
       SetActive(r->gameObject(), shown);
-      r->anchoredPosition = AreaPosition(follows->position());
+      r->anchoredPosition = AreaPosition(follows->position(), area);
       EaseToIconSize(r);
     } else if (item->icon >= 0 && item->icon < static_cast<int>(icons.size()) && icons[item->icon].Get()) {
       // The icon is a copy of its template under the map area, drawn under the markers; it
@@ -378,6 +379,7 @@ void MiniMap::ShowCoverage(bool show) {
 void MiniMap::UpdateCoverage() {
   auto* fields = dynamic_cast<IFieldCoverage*>(fieldsManager.Get());
   if (!fields || !Cam.Get() || !AreaRect.Get()) return;
+  const Vector2 area = AreaRect->size();
   for (size_t i = 0; i < m_coverage.size(); ++i) {
     GameObject* overlay = m_coverage[i].Get();
     auto* r = overlay ? overlay->GetComponent<RectTransform>() : nullptr;
@@ -386,7 +388,7 @@ void MiniMap::UpdateCoverage() {
     // Over the field's tiles: the box around their corners on the map.
     Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
     for (const Vector3& corner : corners) {
-      Vector2 c = AreaPosition(corner);
+      Vector2 c = AreaPosition(corner, area);
       lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
       hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
     }

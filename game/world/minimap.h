@@ -88,10 +88,12 @@ class MiniMap : public Behaviour {
   void OnDestroy() override;
 
  private:
-  Vector2 AreaPosition(const Vector3& world) const;
+  // Where a world point shows on a map area of `area` (its size, asked once a pass: the size
+  // walks the interface up to the canvas).
+  Vector2 AreaPosition(const Vector3& world, const Vector2& area) const;
   bool InView(const Vector3& world) const;
   void FindTarget();
-  void UpdateItems(Transform*& target);
+  void UpdateItems(Transform*& target, const Vector2& area);
   void UpdateCoverage();
   void ShowCoverage(bool show);
   Routine FitAreaLater(Ref<GameObject> container);
