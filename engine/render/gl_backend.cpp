@@ -874,9 +874,9 @@ void GLBackend::EndScene(int windowWidth, int windowHeight) {
   g.direct = g.lowFbo && windowWidth == g.frameW && windowHeight == g.frameH;
   const GLuint frame = g.direct ? 0 : g.frameFbo;
   if (g.lowFbo) {
-    // Stretched by one triangle with the texture's linear filter: a software rasteriser
-    // does this several times faster than a scaling blit. It covers every pixel, so the
-    // target needs no clearing.
+    // Stretched by one triangle with the texture's linear filter, which a software
+    // rasteriser does faster than a scaling blit. It covers every pixel, so the target
+    // needs no clearing.
     glBindFramebuffer(GL_FRAMEBUFFER, frame);
     glViewport(0, 0, g.frameW, g.frameH);
     glDisable(GL_DEPTH_TEST);

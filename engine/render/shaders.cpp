@@ -188,9 +188,7 @@ void main() {
   vec3 color = ToLinear(base.rgb * (gl_FrontFacing ? vLightFront : vLightBack));
 #else
   vec3 albedo = ToLinear(base.rgb);
-#endif
-#if defined(VERTEX_LIT)
-#elif defined(LIT)
+#ifdef LIT
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -208,6 +206,7 @@ void main() {
   }
 #else
   vec3 color = albedo;
+#endif
 #endif
   color += ToLinear(uEmission.rgb);
   color = mix(ToLinear(uFogColor), color, FogFactor(dist));
