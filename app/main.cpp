@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/input_script.h"
 #include "app/options.h"
@@ -160,9 +162,10 @@ class Session {
       if (facts.frames == 0) dt = headlessFrame;
     }
     // A picture is taken of the last frame (--screenshot) and of the frames a script names.
-    runtime->KeepFrames(!opt.screenshot.empty() || !script.ScreenshotsAt(facts.frames).empty());
+    const std::vector<std::string> shots = script.ScreenshotsAt(facts.frames);
+    runtime->KeepFrames(!opt.screenshot.empty() || !shots.empty());
     e.Frame(dt);
-    for (const std::string& shot : script.ScreenshotsAt(facts.frames)) {
+    for (const std::string& shot : shots) {
       std::string error;
       if (!runtime->Screenshot(shot, error)) {
         std::fprintf(stderr, "furrow: %s\n", error.c_str());

@@ -255,16 +255,26 @@ void Parked(Engine& engine, GameManager* gm, Collider* bed, float seconds) {
   }
 }
 
+// A level whose first marker stands on a loading (or drop) station, started, with its trailer.
+class StationMarkerTest : public FlowTest {
+ protected:
+  // The trailer (null when the level did not start at its first marker), its bed in `bed`.
+  vx_Kipper* Start(int markers, bool loading, Collider*& bed) {
+    Build({{200, markers}});
+    CheckPoint& first = (*gm->levelProperties[0].CheckPoints)[0];
+    (loading ? first.isLoad : first.isUnload) = true;
+    engine.Frame(0.02f);
+    gm->OnClickOK();
+    EXPECT_EQ(gm->incr, 1);
+    return gm->incr == 1 ? HeapTrailer(engine, gm, bed) : nullptr;
+  }
+};
+
 // A marker on a loading station passes only once the trailer inside it is full; the bar shows
 // how full it is meanwhile.
-TEST_F(FlowTest, ALoadingMarkerWaitsForAFullTrailer) {
-  Build({{200, 2}});
-  (*gm->levelProperties[0].CheckPoints)[0].isLoad = true;
-  engine.Frame(0.02f);
-  gm->OnClickOK();
-  ASSERT_EQ(gm->incr, 1);
+TEST_F(StationMarkerTest, ALoadingMarkerWaitsForAFullTrailer) {
   Collider* bed = nullptr;
-  vx_Kipper* k = HeapTrailer(engine, gm, bed);
+  vx_Kipper* k = Start(2, true, bed);
   ASSERT_NE(k, nullptr);
   auto* station = new GameObject("Bay");
   station->tag = "LoadStation";
@@ -289,14 +299,9 @@ TEST_F(FlowTest, ALoadingMarkerWaitsForAFullTrailer) {
 // A marker on a drop station passes once the trailer is empty. On the way the trailer may
 // stand in two stations at once (they overlap along the road): leaving the first does not stop
 // the unloading at the second.
-TEST_F(FlowTest, AnUnloadingMarkerWaitsForAnEmptyTrailerThroughOverlappingStations) {
-  Build({{200, 1}});
-  (*gm->levelProperties[0].CheckPoints)[0].isUnload = true;
-  engine.Frame(0.02f);
-  gm->OnClickOK();
-  ASSERT_EQ(gm->incr, 1);
+TEST_F(StationMarkerTest, AnUnloadingMarkerWaitsForAnEmptyTrailerThroughOverlappingStations) {
   Collider* bed = nullptr;
-  vx_Kipper* k = HeapTrailer(engine, gm, bed);
+  vx_Kipper* k = Start(1, false, bed);
   ASSERT_NE(k, nullptr);
   auto station = [](const char* name) {
     auto* g = new GameObject(name);
