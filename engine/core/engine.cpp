@@ -440,6 +440,7 @@ void Engine::DestroyNow(Object* obj) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
       GameObject* g = *it;
       g->transform()->m_children.clear();
+      ++Transform::s_hierarchyRevision;
       std::unique_ptr<GameObject> owned = g->scene() ? g->scene()->Release(g) : nullptr;
       if (!owned) delete g;
     }

@@ -100,6 +100,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (m_parent) m_parent->RemoveChild(this);
   else if (scene) scene->RemoveRoot(go);
   m_parent = parent;
+  ++s_hierarchyRevision;
   if (parent) parent->m_children.push_back(this);
   else if (scene) scene->AddRoot(go);
   // A child lives and unloads with its parent's scene (a child added to a kept object is kept).
@@ -126,6 +127,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 void Transform::RemoveChild(Transform* t) {
   auto it = std::find(m_children.begin(), m_children.end(), t);
   if (it != m_children.end()) m_children.erase(it);
+  ++s_hierarchyRevision;
 }
 
 Transform* Transform::root() const {
@@ -159,6 +161,7 @@ void Transform::SetSiblingIndex(int index) {
   v.erase(std::find(v.begin(), v.end(), this));
   index = std::clamp(index, 0, static_cast<int>(v.size()));
   v.insert(v.begin() + index, this);
+  ++s_hierarchyRevision;
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }

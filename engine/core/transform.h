@@ -51,6 +51,9 @@ class Transform : public Component {
   // Finds a descendant by a slash-separated path of names ("Body/Wheel FL").
   Transform* Find(const std::string& path) const;
   bool IsChildOf(const Transform* parent) const;
+  // Changes whenever any transform gains, loses or reorders a child: caches of an object's
+  // children hold while it stays the same.
+  static uint64_t HierarchyRevision() { return s_hierarchyRevision; }
 
   void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
   void LookAt(const Transform* target, const Vector3& worldUp = Vector3::up());
@@ -86,6 +89,8 @@ class Transform : public Component {
   void MarkDirty();
   void UpdateWorld() const;
   void RemoveChild(Transform* t);
+
+  static inline uint64_t s_hierarchyRevision = 1;
 
   Vector3 m_localPosition;
   Quaternion m_localRotation;

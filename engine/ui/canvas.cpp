@@ -18,22 +18,27 @@ std::vector<Canvas*>& Enabled() {
   return v;
 }
 
-// Lays out `rt` and everything below it; `parentRect` is the rectangle of its parent (null
-// for the root, whose rectangle is the canvas). Each rectangle is worked out once and handed
-// down, so no element walks up to the root for its parent's size.
-void LayoutSubtree(RectTransform* rt, const Rect* parentRect) {
-  GameObject* go = rt->gameObject();
-  if (auto* fitter = go->GetComponent<ContentSizeFitter>(); fitter && fitter->isActiveAndEnabled()) fitter->Apply(rt);
-  for (auto* group : go->GetComponents<LayoutGroup>())
+// Runs the fitter and the layout groups an element carries (sizing it and placing its children).
+void ApplyLayouts(RectTransform* rt, const RectTransform::LayoutLinks& links) {
+  if (links.fitter && links.fitter->isActiveAndEnabled()) links.fitter->Apply(rt);
+  for (LayoutGroup* group : links.groups)
     if (group->isActiveAndEnabled()) group->SetLayout(rt);
-  const Rect own = parentRect ? rt->RectIn(*parentRect) : rt->rect();
-  for (Transform* c : go->transform()->Children()) {
-    GameObject* cg = c->gameObject();
-    if (!cg->activeInHierarchy()) continue;
-    auto* crt = cg->GetComponent<RectTransform>();
-    if (!crt) continue;
-    crt->SyncSelf(own);
-    LayoutSubtree(crt, &own);
+}
+
+// Lays out the children in `links`, whose parent's rectangle (already fitted) is `own`. Each rectangle
+// is worked out once and handed down, so no element walks up to the root for its parent's size.
+void LayoutSubtree(const RectTransform::LayoutLinks& links, const Rect& own) {
+  for (RectTransform* crt : links.children) {
+    if (!crt->gameObject()->activeInHierarchy()) continue;
+    const Rect childRect = crt->SyncSelf(own);
+    const RectTransform::LayoutLinks& below = crt->Links();
+    // The child's own fitter and groups may resize it or move its children before they follow.
+    if (below.fitter || !below.groups.empty()) {
+      ApplyLayouts(crt, below);
+      LayoutSubtree(below, crt->RectIn(own));
+    } else {
+      LayoutSubtree(below, childRect);
+    }
   }
 }
 }  // namespace
@@ -110,7 +115,9 @@ void Canvas::PlaceRoot() {
 void Canvas::UpdateLayout() {
   RectTransform* rt = RequireRectTransform(gameObject());
   PlaceRoot();
-  LayoutSubtree(rt, nullptr);
+  const RectTransform::LayoutLinks& links = rt->Links();
+  ApplyLayouts(rt, links);
+  LayoutSubtree(links, rt->rect());
 }
 
 }  // namespace furrow

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_group.h"
 
 namespace furrow {
 
@@ -17,6 +18,20 @@ RectTransform* RectTransform::parentRect() const {
   if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) return nullptr;
   Transform* p = transform()->parent();
   return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+const RectTransform::LayoutLinks& RectTransform::Links() {
+  const uint64_t components = GameObject::ComponentsRevision(), hierarchy = Transform::HierarchyRevision();
+  if (m_linksComponents == components && m_linksHierarchy == hierarchy) return m_links;
+  m_linksComponents = components;
+  m_linksHierarchy = hierarchy;
+  GameObject* go = gameObject();
+  m_links.fitter = go->GetComponent<ContentSizeFitter>();
+  m_links.groups = go->GetComponents<LayoutGroup>();
+  m_links.children.clear();
+  for (Transform* c : transform()->Children())
+    if (auto* crt = c->gameObject()->GetComponent<RectTransform>()) m_links.children.push_back(crt);
+  return m_links;
 }
 
 Canvas* RectTransform::rootCanvas() const {
@@ -59,16 +74,25 @@ void RectTransform::SyncSelf() {
 
 Rect RectTransform::SyncSelf(const Rect& pr) {
   Transform* t = transform();
+  Vector3 current = t->localPosition();
+  // Nothing the pivot's place depends on changed since the last pass: it already stands there.
+  if (m_synced && current == m_written && pr == m_syncedParent && anchoredPosition == m_syncedPosition &&
+      anchorMin == m_syncedAnchorMin && anchorMax == m_syncedAnchorMax && pivot == m_syncedPivot)
+    return RectIn(pr);
   Vector2 aMin{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
   Vector2 aMax{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
   Vector2 ref{aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y};
-  Vector3 current = t->localPosition();
   // Code moved the Transform since the last pass: the pivot goes where it was put.
   if (m_synced && !(current == m_written)) anchoredPosition = {current.x - ref.x, current.y - ref.y};
   Vector3 want{ref.x + anchoredPosition.x, ref.y + anchoredPosition.y, current.z};
   if (!(want == current)) t->set_localPosition(want);
   m_written = want;
   m_synced = true;
+  m_syncedParent = pr;
+  m_syncedAnchorMin = anchorMin;
+  m_syncedAnchorMax = anchorMax;
+  m_syncedPivot = pivot;
+  m_syncedPosition = anchoredPosition;
   return RectIn(pr);
 }
 

@@ -13,12 +13,15 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/core/object.h"
 
 namespace furrow {
 
 class Canvas;
+class ContentSizeFitter;
+class LayoutGroup;
 
 enum class RectAxis { Horizontal = 0, Vertical = 1 };
 enum class RectEdge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
@@ -69,9 +72,24 @@ class RectTransform : public Component {
   // This element's rectangle inside a parent rectangle of the given size.
   Rect RectIn(const Rect& parentRect) const;
 
+  // What the layout pass uses of this element's object: its fitter, its layout groups and the
+  // children that carry a rectangle (active or not, in child order). Looked up again only after
+  // some object gained or lost a component or some transform's children changed.
+  struct LayoutLinks {
+    ContentSizeFitter* fitter = nullptr;
+    std::vector<LayoutGroup*> groups;
+    std::vector<RectTransform*> children;
+  };
+  const LayoutLinks& Links();
+
  private:
+  LayoutLinks m_links;
+  uint64_t m_linksComponents = 0, m_linksHierarchy = 0;  // the revisions m_links was found at
   bool m_synced = false;
   Vector3 m_written;  // the local position last written; a different one was set by code
+  // What the last pass placed the pivot from; while all of it stays, the pivot stays put.
+  Rect m_syncedParent;
+  Vector2 m_syncedAnchorMin, m_syncedAnchorMax, m_syncedPivot, m_syncedPosition;
 };
 
 // Gets the element's RectTransform, adding one when the object has none.

@@ -174,6 +174,27 @@ TEST_F(LayoutGroups, LayoutFollowsEveryChangeAfterTheFirstPass) {
   Canvas::ForceUpdateCanvases();
   EXPECT_NEAR(mark->ScreenCorners()[0].x - markBefore, grown, 0.5f) << "the mark moves along";
   EXPECT_NEAR(row->GetComponent<RectTransform>()->size().x, label->GetComponent<RectTransform>()->size().x + 20, 0.5f);
+
+  // Reordered: the mark leads the row.
+  mark->transform()->SetAsFirstSibling();
+  Canvas::ForceUpdateCanvases();
+  EXPECT_NEAR(mark->ScreenCorners()[0].x, row->GetComponent<RectTransform>()->ScreenCorners()[0].x, 0.5f);
+
+  // Re-parented: the label leaves the row for the half and keeps fitting its text there; the
+  // row shrinks to the mark alone.
+  label->transform()->SetParent(half->transform(), false);
+  text->text = "Hi";
+  Canvas::ForceUpdateCanvases();
+  Canvas::ForceUpdateCanvases();
+  EXPECT_NEAR(label->GetComponent<RectTransform>()->size().x, labelBefore, 0.5f);
+  EXPECT_NEAR(row->GetComponent<RectTransform>()->size().x, 20, 0.5f);
+
+  // A fitter added after the first pass takes part from the next one.
+  auto* markFit = mark->gameObject()->AddComponent<ContentSizeFitter>();
+  markFit->horizontalFit = FitMode::PreferredSize;
+  mark->gameObject()->AddComponent<LayoutElement>()->preferredWidth = 70;
+  Canvas::ForceUpdateCanvases();
+  EXPECT_NEAR(mark->size().x, 70, 0.5f);
 }
 
 }  // namespace
