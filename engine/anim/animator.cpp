@@ -105,16 +105,28 @@ Transform* Animator::TargetOf(const Ref<Transform>& ref) const {
   return transform();
 }
 
-float Animator::Wanted(const AnimTrack& track) const {
-  const Value* v = Find(track.parameter);
+float Animator::WantedFrom(const Value* v) {
   if (!v) return 0.0f;
   if (v->type == AnimatorParameterType::Bool) return v->value != 0.0f ? 1.0f : 0.0f;
   return Mathf::Clamp01(v->value);
 }
 
+float Animator::Wanted(const AnimTrack& track) const { return WantedFrom(Find(track.parameter)); }
+
+const Animator::Value* Animator::Bound(const std::string& name, int& slot) const {
+  // Names are unique among the values and values are never removed, so a match is the one.
+  const size_t i = static_cast<size_t>(slot);
+  if (slot >= 0 && i < m_values.size() && m_values[i].name == name) return &m_values[i];
+  const Value* v = Find(name);
+  slot = v ? static_cast<int>(v - m_values.data()) : -1;
+  return v;
+}
+
 void Animator::Prepare() {
   EnsureValues();
   m_tracks.resize(tracks.size());
+  m_trackSlots.resize(tracks.size(), -1);
+  m_loopSlots.resize(loops.size(), -1);
   if (m_loops.size() != loops.size()) m_loops.resize(loops.size());
   for (size_t i = 0; i < loops.size(); ++i) {
     LoopState& s = m_loops[i];
@@ -180,7 +192,7 @@ void Animator::Advance(float dt) {
   for (size_t i = 0; i < tracks.size(); ++i) {
     const AnimTrack& track = tracks[i];
     TrackState& s = m_tracks[i];
-    float wanted = Wanted(track);
+    float wanted = WantedFrom(Bound(track.parameter, m_trackSlots[i]));
     if (!s.applied) {
       s.t = wanted;
       s.applied = true;
@@ -195,7 +207,8 @@ void Animator::Advance(float dt) {
   for (size_t i = 0; i < loops.size(); ++i) {
     const AnimLoop& loop = loops[i];
     LoopState& s = m_loops[i];
-    bool running = loop.parameter.empty() || GetFloat(loop.parameter) != 0.0f;
+    const Value* condition = loop.parameter.empty() ? nullptr : Bound(loop.parameter, m_loopSlots[i]);
+    bool running = loop.parameter.empty() || (condition && condition->value != 0.0f);
     if (!running) {
       if (s.moved && s.target) {
         // Settle back to rest when the condition ends.
@@ -249,7 +262,7 @@ void Animator::Update() {
 void Animator::SolveIK() {
   if (ikPass)
     for (auto& c : gameObject()->Components()) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+      auto* b = ComponentAs<Behaviour>(c.get());
       if (b && b != this && b->isActiveAndEnabled()) b->OnAnimatorIK(0);
     }
   if (limbs.empty()) return;

@@ -174,6 +174,10 @@ class Animator : public Behaviour {
   const Value* Find(const std::string& name) const;
   void Write(const std::string& name, AnimatorParameterType type, float value);
   float Wanted(const AnimTrack& track) const;
+  static float WantedFrom(const Value* v);
+  // The value named `name`, through `slot`: the index it was found at last time, kept while
+  // the name there still matches (-1 before the first look-up).
+  const Value* Bound(const std::string& name, int& slot) const;
   Transform* TargetOf(const Ref<Transform>& ref) const;
   void Prepare();
   void Apply(const AnimTrack& track, float t);
@@ -183,6 +187,7 @@ class Animator : public Behaviour {
   mutable std::vector<Value> m_values;
   mutable bool m_valuesReady = false;
   mutable size_t m_seenParameters = 0, m_seenTracks = 0, m_seenLoops = 0;
+  std::vector<int> m_trackSlots, m_loopSlots;  // see Bound
   std::vector<TrackState> m_tracks;
   std::vector<LoopState> m_loops;
   std::vector<LimbState> m_limbs;

@@ -212,12 +212,19 @@ void Engine::Walk(Phase phase, Band band) {
   int k = static_cast<int>(phase);
   PhaseList& list = m_lists[k];
   if (list.unsorted && list.walking == 0) SortByRunOrder(list, k);
+  // In a list kept in run order the input behaviours stand together: their band ends at the
+  // first behaviour of a later order.
+  const bool sorted = !list.unsorted;
   ++list.walking;
   size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list.items[i];
-    if (!b || !b->m_started || b->IsDestroying() || b->gameObject()->IsDestroying()) continue;
-    if (band != Band::All && (b->m_runOrder == RunOrder::Input) != (band == Band::Input)) continue;
+    if (!b) continue;
+    if (band != Band::All && (b->m_runOrder == RunOrder::Input) != (band == Band::Input)) {
+      if (sorted && band == Band::Input && b->m_runOrder > RunOrder::Input) break;
+      continue;
+    }
+    if (!b->m_started || b->IsDestroying() || b->gameObject()->IsDestroying()) continue;
     switch (phase) {
       case Phase::FixedUpdate: Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); }); break;
       case Phase::Update: Guarded("Update", b, [&] { b->Update(); }); break;

@@ -121,32 +121,39 @@ class Component : public Object {
 };
 
 namespace detail {
-// For one asked-for type T: per component class, unknown (-1), not a T (0) or a T (1).
+// For one asked-for type T, per component class: unknown, not a T, or where the T lies within
+// an object of that class (its distance in bytes from the Component; the same for every object
+// of one most derived class).
+constexpr int32_t kKindUnknown = INT32_MIN, kKindNone = INT32_MIN + 1;
 template <class T>
-std::vector<int8_t>& KindTable() {
-  static std::vector<int8_t> table;
+std::vector<int32_t>& KindTable() {
+  static std::vector<int32_t> table;
   return table;
 }
 }  // namespace detail
 
-// The component as a T, or null. Whether a class is a T is worked out once per class and
-// remembered, so looking up components costs a table read instead of a dynamic_cast each.
+// The component as a T, or null. Whether a class is a T, and where its T part lies, is worked
+// out once per class and remembered, so looking up components costs a table read instead of
+// a dynamic_cast each, interfaces included.
 template <class T>
 T* ComponentAs(Component* c) {
   if constexpr (std::is_same_v<T, Component>) {
     return c;
   } else {
-    std::vector<int8_t>& table = detail::KindTable<T>();
+    std::vector<int32_t>& table = detail::KindTable<T>();
     const size_t id = static_cast<size_t>(c->ClassId());
-    if (id >= table.size()) table.resize(id + 1, -1);
-    int8_t& kind = table[id];
-    if (kind < 0) kind = dynamic_cast<T*>(c) ? 1 : 0;
-    if (!kind) return nullptr;
+    if (id >= table.size()) table.resize(id + 1, detail::kKindUnknown);
+    int32_t& kind = table[id];
+    if (kind == detail::kKindUnknown) {
+      T* t = dynamic_cast<T*>(c);
+      kind = t ? static_cast<int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c))
+               : detail::kKindNone;
+    }
+    if (kind == detail::kKindNone) return nullptr;
     if constexpr (std::is_base_of_v<Component, T>) {
       return static_cast<T*>(c);
     } else {
-      // An interface a component implements: one cast, only for a class known to have it.
-      return dynamic_cast<T*>(c);
+      return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + kind);
     }
   }
 }

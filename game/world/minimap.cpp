@@ -163,21 +163,30 @@ void MiniMap::FindTarget() {
     if (Transform* t = chase->target.Get()) Target = Ref<Transform>(t);
 }
 
-Vector2 MiniMap::AreaPosition(const Vector3& world, const Vector2& area) const {
-  Vector3 v = Cam->WorldToViewportPoint(world);
+MiniMap::View MiniMap::CameraView() const {
+  return View{Cam->worldToCameraMatrix(), Cam->projectionMatrix(), Cam->orthographic};
+}
+
+Vector3 MiniMap::View::Viewport(const Vector3& world) const {
+  Vector3 v = view.MultiplyPoint3x4(world);
+  Vector4 c = projection * Vector4{v.x, v.y, v.z, 1};
+  float w = orthographic ? 1.0f : c.w;
+  if (std::fabs(w) < 1e-12f) w = 1e-12f;
+  return {c.x / w * 0.5f + 0.5f, c.y / w * 0.5f + 0.5f, v.z};
+}
+
+Vector2 MiniMap::AreaPosition(const Vector3& v, const Vector2& area) const {
   return MapPosition({v.x, v.y}, area, BorderOffScreen);
 }
 
-bool MiniMap::InView(const Vector3& world) const {
-  Vector3 v = Cam->WorldToViewportPoint(world);
-  return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
-}
+bool MiniMap::InView(const Vector3& v) { return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1; }
 
 void MiniMap::LateUpdate() {
   if (!Target.Get()) FindTarget();
   Transform* target = Target.Get();
   if (!target || !Cam.Get() || !AreaRect.Get()) return;
   const Vector2 area = AreaRect->size();
+  const View view = CameraView();  // before the camera follows the player below
 
   // Without a destination of its own the map shows the checkpoint the world arrow guides to.
   Transform* dest = Target2.Get();
@@ -195,12 +204,12 @@ void MiniMap::LateUpdate() {
       float y = HeadingOf(target->position() - dest->position());
       marker->transform()->set_localEulerAngles({0, 0, 180 - y});
       RectTransform* r = marker->rectTransform();
-      r->anchoredPosition = AreaPosition(dest->position(), area);
+      r->anchoredPosition = AreaPosition(view.Viewport(dest->position()), area);
       EaseToIconSize(r);
     }
   }
 
-  UpdateItems(target, area);
+  UpdateItems(target, view, area);
 
   // The camera follows the player over the ground and never turns, so north stays up. It
   // moves only on the frames it draws, so the picture and the markers agree.
@@ -212,7 +221,8 @@ void MiniMap::LateUpdate() {
     Vector3 e = m->transform()->localEulerAngles();
     m->transform()->set_localEulerAngles({e.x, e.y, -target->eulerAngles().y});
     // The full map shows where the player is; the small one keeps them at its centre.
-    m->rectTransform()->anchoredPosition = isZoom ? AreaPosition(target->position(), area) : Vector2{0, 0};
+    // (The full map's camera stays where it is, so the view taken above still holds.)
+    m->rectTransform()->anchoredPosition = isZoom ? AreaPosition(view.Viewport(target->position()), area) : Vector2{0, 0};
   }
   if (isZoom) UpdateCoverage();
 }
@@ -232,7 +242,7 @@ bool MiniMap::DrawsThisFrame(const Vector3& followed) {
   return true;
 }
 
-void MiniMap::UpdateItems(Transform*& target, const Vector2& area) {
+void MiniMap::UpdateItems(Transform*& target, const View& view, const Vector2& area) {
   for (const Ref<MiniMapItem>& ref : AllItems) {
     MiniMapItem* item = ref.Get();
     if (!item) continue;
@@ -248,10 +258,10 @@ void MiniMap::UpdateItems(Transform*& target, const Vector2& area) {
     if (RectTransform* r = item->ItemTranform.Get()) {
       // Icons of things off the small map are left out (only the destination keeps to the
       // edge), as are those of implements riding on a hitch.
-      bool shown = item->gameObject()->activeInHierarchy() && !Hitched(item->gameObject()) &&
-                   (isZoom || InView(follows->position()));
+      const Vector3 v = view.Viewport(follows->position());
+      bool shown = item->gameObject()->activeInHierarchy() && !Hitched(item->gameObject()) && (isZoom || InView(v));
       SetActive(r->gameObject(), shown);
-      r->anchoredPosition = AreaPosition(follows->position(), area);
+      r->anchoredPosition = AreaPosition(v, area);
       EaseToIconSize(r);
     } else if (item->icon >= 0 && item->icon < static_cast<int>(icons.size()) && icons[item->icon].Get()) {
       // The icon is a copy of its template under the map area, drawn under the markers; it
@@ -380,6 +390,7 @@ void MiniMap::UpdateCoverage() {
   auto* fields = dynamic_cast<IFieldCoverage*>(fieldsManager.Get());
   if (!fields || !Cam.Get() || !AreaRect.Get()) return;
   const Vector2 area = AreaRect->size();
+  const View view = CameraView();
   for (size_t i = 0; i < m_coverage.size(); ++i) {
     GameObject* overlay = m_coverage[i].Get();
     auto* r = overlay ? overlay->GetComponent<RectTransform>() : nullptr;
@@ -388,7 +399,7 @@ void MiniMap::UpdateCoverage() {
     // Over the field's tiles: the box around their corners on the map.
     Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
     for (const Vector3& corner : corners) {
-      Vector2 c = AreaPosition(corner, area);
+      Vector2 c = AreaPosition(view.Viewport(corner), area);
       lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
       hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
     }

@@ -88,12 +88,20 @@ class MiniMap : public Behaviour {
   void OnDestroy() override;
 
  private:
-  // Where a world point shows on a map area of `area` (its size, asked once a pass: the size
-  // walks the interface up to the canvas).
-  Vector2 AreaPosition(const Vector3& world, const Vector2& area) const;
-  bool InView(const Vector3& world) const;
+  // The map camera's matrices, taken once for all the markers placed in one go (the camera
+  // must not move or change its lens while it is in use).
+  struct View {
+    Matrix4x4 view, projection;
+    bool orthographic = true;
+    Vector3 Viewport(const Vector3& world) const;  // as Camera::WorldToViewportPoint
+  };
+  View CameraView() const;
+  // Where a viewport point shows on a map area of `area` (its size, asked once a pass: the
+  // size walks the interface up to the canvas).
+  Vector2 AreaPosition(const Vector3& viewport, const Vector2& area) const;
+  static bool InView(const Vector3& viewport);
   void FindTarget();
-  void UpdateItems(Transform*& target, const Vector2& area);
+  void UpdateItems(Transform*& target, const View& view, const Vector2& area);
   void UpdateCoverage();
   void ShowCoverage(bool show);
   Routine FitAreaLater(Ref<GameObject> container);

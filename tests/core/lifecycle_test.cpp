@@ -178,3 +178,48 @@ TEST_F(Lifecycle, TimeScaleRefusesNonsense) {
   engine.Frame(std::numeric_limits<float>::quiet_NaN());
   EXPECT_DOUBLE_EQ(engine.time().time, 0.0);
 }
+
+namespace {
+struct IFirst {
+  virtual ~IFirst() = default;
+  virtual int First() const = 0;
+};
+struct ISecond {
+  virtual ~ISecond() = default;
+  virtual int Second() const = 0;
+};
+// The second interface lies past the first one's part, away from the start of the object.
+class Both : public Behaviour, public IFirst, public ISecond {
+ public:
+  int value = 0;
+  int First() const override { return value; }
+  int Second() const override { return value * 10; }
+};
+class SecondOnly : public Component, public ISecond {
+ public:
+  int Second() const override { return -1; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ComponentsAreFoundByTheInterfacesTheyImplement) {
+  // Two objects of each class: the second lookup of a class goes by what the first one learned.
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    auto* go = new GameObject("both");
+    go->AddComponent<Recorder>();
+    auto* both = go->AddComponent<Both>();
+    both->value = i;
+    ASSERT_NE(go->GetComponent<ISecond>(), nullptr);
+    EXPECT_EQ(go->GetComponent<ISecond>(), dynamic_cast<ISecond*>(both));
+    EXPECT_EQ(go->GetComponent<ISecond>()->Second(), 10 * i);
+    EXPECT_EQ(go->GetComponent<IFirst>()->First(), i);
+    EXPECT_EQ(go->GetComponents<ISecond>().size(), 1u);
+
+    auto* other = new GameObject("other");
+    other->AddComponent<SecondOnly>();
+    EXPECT_EQ(other->GetComponent<IFirst>(), nullptr);
+    ASSERT_NE(other->GetComponent<ISecond>(), nullptr);
+    EXPECT_EQ(other->GetComponent<ISecond>()->Second(), -1);
+    EXPECT_EQ(other->GetComponent<Both>(), nullptr);
+  }
+}
