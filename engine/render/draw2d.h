@@ -37,6 +37,9 @@ struct DrawList2D {
   // with the previous command when texture and clip match.
   void AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color& c, const Texture* tex, bool alphaTexture,
                const Rect& clip);
+  // The same with a colour at each corner.
+  void AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color c[4], const Texture* tex, bool alphaTexture,
+               const Rect& clip);
 };
 
 }  // namespace furrow

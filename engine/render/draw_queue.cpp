@@ -55,14 +55,18 @@ bool DrawQueue::Add(const Mesh* mesh, uint32_t subMesh, const Material* material
   if (!mesh || !material) return false;
   if (shadowPass && (!castShadows || material->IsTransparent())) return false;
   if (worldBounds && !Visible(*worldBounds)) return false;
+  Vector3 p{model.m[12], model.m[13], model.m[14]};
+  if (worldBounds) p = worldBounds->center;
+  if (coarseScale > 0.0f && mesh->coarse && static_cast<int>(subMesh) < mesh->coarse->subMeshCount()) {
+    const float far = mesh->coarseFrom / coarseScale;
+    if ((p - viewPosition).SqrMagnitude() >= far * far) mesh = mesh->coarse.get();
+  }
   DrawEntry e;
   e.mesh = mesh;
   e.material = material;
   e.texture = texture;
   e.subMesh = subMesh;
   e.instance = static_cast<uint32_t>(instances.size());
-  Vector3 p{model.m[12], model.m[13], model.m[14]};
-  if (worldBounds) p = worldBounds->center;
   e.depth = Vector3::Dot(p - viewPosition, viewForward);
   e.castShadows = castShadows;
   e.receiveShadows = receiveShadows;

@@ -64,6 +64,8 @@ struct DrawQueue {
   // pass things smaller than `minCasterSize` (their largest side, metres) cast no shadow.
   float cullDistance = 0.0f;
   float minCasterSize = 0.0f;
+  // Distances count this many times over when choosing a mesh's coarse look (0: never).
+  float coarseScale = 0.0f;
 
   // Whether something with these world bounds is drawn: in the frustum and passing the
   // distance and caster-size limits above.

@@ -142,7 +142,7 @@ struct GLBackend::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint emptyVao = 0;
   std::unordered_map<int, Program> scenePrograms;  // by variant bits
-  Program shadowPlain, shadowCutout, sky, skyPanorama, stretch, ui;
+  Program shadowPlain, shadowCutout, sky, skyPanorama, stretch, ui, uiPlain;
   std::unordered_map<uint32_t, GpuMesh> meshes;
   std::unordered_map<uint32_t, GpuTexture> textures;
   uint32_t nextMesh = 1, nextTexture = 1;
@@ -304,10 +304,11 @@ struct GLBackend::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  Program* SceneProgram(const Material& m) {
+  // The variant for a material, and for whether the draw has a picture to read.
+  Program* SceneProgram(const Material& m, bool textured = true) {
     int bits = (m.shading == ShadingMode::Lit ? 1 : 0) | (m.blend == BlendMode::Cutout ? 2 : 0) |
                (m.vertexColors == VertexColorMode::Splat ? 4 : 0) |
-               (m.vertexColors == VertexColorMode::Ignore ? 8 : 0);
+               (m.vertexColors == VertexColorMode::Ignore ? 8 : 0) | (textured ? 0 : 64);
     return SceneProgram(bits | (shadowOneTap ? 16 : 0) | (vertexLit ? 32 : 0));
   }
 
@@ -322,6 +323,7 @@ struct GLBackend::Impl {
     if (bits & 8) defs += "#define VCOLOR_IGNORE 1\n";
     if (bits & 16) defs += "#define SHADOW_ONE_TAP 1\n";
     if (bits & 32) defs += "#define VERTEX_LIT 1\n";
+    if (bits & 64) defs += "#define UNTEXTURED 1\n";
     Program p;
     std::string err;
     const std::string head = Shaders::Preamble(gles, defs);
@@ -574,7 +576,9 @@ bool GLBackend::Init(bool gles, int msaaSamples, std::string* error) {
   if (!Link(m->stretch, Shaders::Preamble(gles, "") + Shaders::kStretchVertex,
             Shaders::Preamble(gles, "") + Shaders::kStretchFragment, &err))
     return fail("stretch shader");
-  if (!Link(m->ui, Shaders::Preamble(gles, "") + Shaders::kUiVertex, Shaders::Preamble(gles, "") + Shaders::kUiFragment, &err))
+  if (!Link(m->ui, Shaders::Preamble(gles, "") + Shaders::kUiVertex, Shaders::Preamble(gles, "") + Shaders::kUiFragment, &err) ||
+      !Link(m->uiPlain, Shaders::Preamble(gles, "") + Shaders::kUiVertex,
+            Shaders::Preamble(gles, "#define PLAIN 1\n") + Shaders::kUiFragment, &err))
     return fail("interface shader");
   Material probe;
   if (!m->SceneProgram(probe)) {
@@ -630,13 +634,16 @@ void GLBackend::SetVertexLighting(bool on) { m->vertexLit = on; }
 bool GLBackend::IsSoftware() const { return m->software; }
 
 bool GLBackend::PrepareShaders(int budget) {
-  // Every variant a material can ask for: lit, cutout, splat or ignored vertex colours.
+  // Every variant a material can ask for: lit, cutout, splat or ignored vertex colours, with a
+  // picture or without.
   const int tap = (m->shadowOneTap ? 16 : 0) | (m->vertexLit ? 32 : 0);
   for (int bits = 0; bits < 16; ++bits) {
     if ((bits & 4) && (bits & 8)) continue;  // splat and ignored colours exclude each other
-    if (m->scenePrograms.count(bits | tap)) continue;
-    if (budget-- <= 0) return false;
-    m->SceneProgram(bits | tap);
+    for (int plain : {0, 64}) {
+      if (m->scenePrograms.count(bits | tap | plain)) continue;
+      if (budget-- <= 0) return false;
+      m->SceneProgram(bits | tap | plain);
+    }
   }
   return true;
 }
@@ -768,6 +775,7 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
   };
   bool skyDrawn = p.clearMode != ClearMode::Sky;
   const Material* lastMat = nullptr;
+  bool lastTextured = true;
   Program* prog = nullptr;
   Program* lastProg = nullptr;
   for (const DrawBatch& b : queue.batches) {
@@ -778,9 +786,11 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
       lastProg = nullptr;
     }
     const Material& mat = *b.material;
-    if (&mat != lastMat) {
-      prog = g.SceneProgram(mat);
+    const bool textured = b.texture != nullptr;
+    if (&mat != lastMat || textured != lastTextured) {
+      prog = g.SceneProgram(mat, textured);
       lastMat = &mat;
+      lastTextured = textured;
       if (!prog) continue;
       glUseProgram(prog->id);
       if (prog != lastProg) {
@@ -852,8 +862,10 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
     }
     if (!prog) continue;
     glUniform1i(prog->U("uShadowOn"), shadows && b.receiveShadows ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.TextureName(b.texture));
+    if (textured) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, g.TextureName(b.texture));
+    }
     g.DrawBatch(b, counters);
   }
   if (!skyDrawn) drawSky();
@@ -905,9 +917,12 @@ void GLBackend::DrawUi(const DrawList2D& list) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(g.ui.id);
-  glUniform2f(g.ui.U("uScreen"), static_cast<float>(g.frameW), static_cast<float>(g.frameH));
+  for (Program* prog : {&g.uiPlain, &g.ui}) {
+    glUseProgram(prog->id);
+    glUniform2f(prog->U("uScreen"), static_cast<float>(g.frameW), static_cast<float>(g.frameH));
+  }
   glUniform1i(g.ui.U("uTex"), 0);
+  const Program* bound = &g.ui;
   glBindVertexArray(g.uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
   glBufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(Vertex2D), list.vertices.data(), GL_STREAM_DRAW);
@@ -925,8 +940,15 @@ void GLBackend::DrawUi(const DrawList2D& list) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, g.TextureName(c.texture));
-    glUniform1i(g.ui.U("uAlphaOnly"), c.alphaTexture ? 1 : 0);
+    const Program* want = c.texture ? &g.ui : &g.uiPlain;
+    if (want != bound) {
+      glUseProgram(want->id);
+      bound = want;
+    }
+    if (c.texture) {
+      glBindTexture(GL_TEXTURE_2D, g.TextureName(c.texture));
+      glUniform1i(g.ui.U("uAlphaOnly"), c.alphaTexture ? 1 : 0);
+    }
     glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<size_t>(c.firstIndex) * 4));
   }
   glDisable(GL_SCISSOR_TEST);

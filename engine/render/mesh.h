@@ -32,6 +32,10 @@ class Mesh {
   std::vector<SubMesh> subMeshes; // empty = one sub-mesh of every index
   // What content said to build this mesh from ({"shape": "box", ...}); written back on save.
   std::string sourceSpec;
+  // A cheaper look of the same thing (the same sub-meshes) for things at least `coarseFrom`
+  // metres away, on the quality tiers that allow it. A copy has none: it may be edited.
+  std::shared_ptr<const Mesh> coarse;
+  float coarseFrom = 0.0f;
 
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   int triangleCount() const { return static_cast<int>(indices.size() / 3); }

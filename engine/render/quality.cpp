@@ -24,6 +24,7 @@ RenderQuality QualityOf(QualityTier tier) {
       q.vertexLighting = true;
       q.drawDistance = 160.0f;
       q.minCasterSize = 1000.0f;
+      q.coarseScale = 1.0f;
       break;
     case QualityTier::Medium:
       q.sceneScale = 0.75f;
@@ -33,6 +34,7 @@ RenderQuality QualityOf(QualityTier tier) {
       q.shadowOneTap = true;
       q.drawDistance = 260.0f;
       q.minCasterSize = 1.5f;
+      q.coarseScale = 1.0f;
       break;
     case QualityTier::High:
       break;

@@ -26,6 +26,7 @@ struct RenderQuality {
   bool vertexLighting = false;  // light at the corners of triangles, not at every pixel
   float drawDistance = 0.0f;    // metres; 0 keeps the camera's far plane
   float minCasterSize = 0.0f;   // things smaller than this (metres) cast no shadow
+  float coarseScale = 0.0f;     // far things' coarse looks from this share of their distance (0: never)
 };
 
 RenderQuality QualityOf(QualityTier tier);

@@ -197,6 +197,7 @@ void Renderer::RenderCamera(Camera& cam) {
   // Target cameras (the minimap) keep their own view; the frame's cameras follow the tier.
   const float cullDistance = cam.targetTexture ? 0.0f : m_quality.drawDistance;
   m_queue.cullDistance = cullDistance;
+  m_queue.coarseScale = m_quality.coarseScale;
   Gather(cam, m_queue);
 
   ViewParams p;
@@ -263,6 +264,7 @@ void Renderer::RenderCamera(Camera& cam) {
       m_shadowQueue.shadowPass = true;
       m_shadowQueue.layerMask = static_cast<uint32_t>(cam.cullingMask);
       m_shadowQueue.cullDistance = cullDistance;
+      m_shadowQueue.coarseScale = m_quality.coarseScale;
       m_shadowQueue.minCasterSize = m_quality.minCasterSize;
       for (RendererComponent* r : RendererComponent::All()) {
         GameObject* go = r->gameObject();

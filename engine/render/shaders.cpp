@@ -162,7 +162,11 @@ float Shadow(float distanceToCamera) {
 }
 
 void main() {
+#ifdef UNTEXTURED
+  vec4 base = uColor * vColor;  // no picture: a texture read would only fetch white
+#else
   vec4 base = uColor * texture(uMainTex, vUV) * vColor;
+#endif
 #ifdef SPLAT
   // The channels weigh the layers; what they leave below one goes to the base look, and
   // where they add up past one they share it (a border between two worked states blends
@@ -321,10 +325,14 @@ void main() {
 }
 )";
 
+// PLAIN: untextured quads, which read no texture at all.
 const char* const kUiFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 layout(location = 0) out vec4 oColor;
+#ifdef PLAIN
+void main() { oColor = vColor; }
+#else
 uniform sampler2D uTex;
 uniform int uAlphaOnly;
 void main() {
@@ -332,6 +340,7 @@ void main() {
   if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.a);
   oColor = t * vColor;
 }
+#endif
 )";
 
 }  // namespace Shaders

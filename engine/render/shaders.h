@@ -11,7 +11,7 @@ namespace Shaders {
 std::string Preamble(bool gles, const std::string& defines);
 
 extern const char* const kSceneVertex;
-extern const char* const kSceneFragment;  // LIT, CUTOUT, SPLAT, VCOLOR_IGNORE
+extern const char* const kSceneFragment;  // LIT, CUTOUT, SPLAT, VCOLOR_IGNORE, UNTEXTURED
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;  // CUTOUT
 extern const char* const kSkyVertex;
@@ -20,7 +20,7 @@ extern const char* const kSceneFog;  // goes before the scene's fragment stage
 extern const char* const kStretchVertex;
 extern const char* const kStretchFragment;
 extern const char* const kUiVertex;
-extern const char* const kUiFragment;
+extern const char* const kUiFragment;  // PLAIN
 }  // namespace Shaders
 
 }  // namespace furrow

@@ -35,6 +35,66 @@ Texture::~Texture() {
   if (gpuHandle && detail::g_releaseTextureGpu) detail::g_releaseTextureGpu(gpuHandle, 0, 0);
 }
 
+bool Texture::PlanarOver(const Vector2[4], Color[4]) const { return false; }
+
+bool Texture2D::PlanarOver(const Vector2 uv[4], Color colours[4]) const {
+  if (m_width <= 0 || m_height <= 0 || m_pixels.empty()) return false;
+  float u0 = uv[0].x, u1 = u0, v0 = uv[0].y, v1 = v0;
+  for (int i = 0; i < 4; ++i) {
+    if (!std::isfinite(uv[i].x) || !std::isfinite(uv[i].y)) return false;
+    u0 = std::min(u0, uv[i].x);
+    u1 = std::max(u1, uv[i].x);
+    v0 = std::min(v0, uv[i].y);
+    v1 = std::max(v1, uv[i].y);
+  }
+  // The texels a filtered sample at either end can blend: the one under it and its neighbour
+  // on either side, whichever way the sample falls.
+  auto span = [&](float a, float b, int size, int& lo, int& hi) {
+    const double pa = static_cast<double>(a) * size - 0.5, pb = static_cast<double>(b) * size - 0.5;
+    if (pa < -1e6 || pb > 1e6) return false;
+    lo = static_cast<int>(std::floor(pa));
+    hi = static_cast<int>(std::floor(pb)) + 1;
+    if (wrapMode == WrapMode::Clamp) {
+      lo = std::clamp(lo, 0, size - 1);
+      hi = std::clamp(hi, 0, size - 1);
+      return true;
+    }
+    return lo >= 0 && hi <= size - 1;  // a repeating texture's far edge would blend in
+  };
+  int x0, x1, y0, y1;
+  if (!span(u0, u1, m_width, x0, x1) || !span(v0, v1, m_height, y0, y1)) return false;
+  if (m_planar.version != m_version) {
+    m_planar.answers.clear();
+    m_planar.version = m_version;
+  }
+  const PlanarAnswers::Answer* known = nullptr;
+  for (const auto& a : m_planar.answers)
+    if (a.x0 == x0 && a.y0 == y0 && a.x1 == x1 && a.y1 == y1) known = &a;
+  if (!known) {
+    // The plane through three corners of the texel rectangle; every texel within a step of it.
+    auto at = [&](int x, int y, int c) { return static_cast<double>(m_pixels[(static_cast<size_t>(y) * m_width + x) * 4 + c]); };
+    PlanarAnswers::Answer a{x0, y0, x1, y1, true};
+    for (int c = 0; c < 4 && a.planar; ++c) {
+      const double base = at(x0, y0, c);
+      const double gx = x1 > x0 ? (at(x1, y0, c) - base) / (x1 - x0) : 0.0;
+      const double gy = y1 > y0 ? (at(x0, y1, c) - base) / (y1 - y0) : 0.0;
+      for (int y = y0; y <= y1 && a.planar; ++y)
+        for (int x = x0; x <= x1; ++x)
+          if (std::fabs(at(x, y, c) - (base + gx * (x - x0) + gy * (y - y0))) > 1.0 + 1e-9) {
+            a.planar = false;
+            break;
+          }
+    }
+    // A handful of regions per texture are asked about (the middles of its slices).
+    if (m_planar.answers.size() >= 32) m_planar.answers.erase(m_planar.answers.begin());
+    m_planar.answers.push_back(a);
+    known = &m_planar.answers.back();
+  }
+  if (!known->planar) return false;
+  for (int i = 0; i < 4; ++i) colours[i] = GetPixelBilinear(uv[i].x, uv[i].y);
+  return true;
+}
+
 Texture2D::Texture2D(int width, int height, const Color& fill) {
   Resize(width, height);
   uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};

@@ -36,6 +36,12 @@ class Texture {
   uint32_t gpuHandle = 0;
   uint32_t gpuVersion = 0;  // version uploaded
   uint32_t Version() const { return m_version; }
+  // Whether the texels a filtered sample can read for texture coordinates between the four
+  // `uv` lie on one plane of colour (each channel a linear function of the texel's place,
+  // within one step of 1/255), and if so their colours at the four points. Drawn at full size
+  // or larger, such a region looks the same as its corner colours blended across: the
+  // interface draws it so, with no texture reads.
+  virtual bool PlanarOver(const Vector2 uv[4], Color colours[4]) const;
 
  protected:
   int m_width = 0;
@@ -65,8 +71,27 @@ class Texture2D : public Texture {
   bool LoadFile(const std::string& path);
   bool SaveFile(const std::string& path) const;  // as PNG
 
+  bool PlanarOver(const Vector2 uv[4], Color colours[4]) const override;
+
  private:
   std::vector<uint8_t> m_pixels;
+  // Answers of PlanarOver for one version of the pixels, by texel rectangle; a copy starts empty.
+  struct PlanarAnswers {
+    struct Answer {
+      int x0, y0, x1, y1;
+      bool planar;
+    };
+    std::vector<Answer> answers;
+    uint32_t version = 0;
+    PlanarAnswers() = default;
+    PlanarAnswers(const PlanarAnswers&) {}
+    PlanarAnswers& operator=(const PlanarAnswers&) {
+      answers.clear();
+      version = 0;
+      return *this;
+    }
+  };
+  mutable PlanarAnswers m_planar;
 };
 
 // A texture the renderer draws into (the minimap camera's target).

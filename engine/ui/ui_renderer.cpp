@@ -1,8 +1,10 @@
 #include "engine/ui/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/draw2d.h"
+#include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_walk.h"
@@ -19,6 +21,25 @@ bool Outside(const UiDrawQuad& q, const Rect& clip) {
     y1 = std::max(y1, p.y);
   }
   return x1 <= clip.x || x0 >= clip.x + clip.width || y1 <= clip.y || y0 >= clip.y + clip.height;
+}
+
+// A quad showing a part of its texture that is one colour, or one smooth blend of colours,
+// drawn at full size or larger, becomes a quad of those colours at its corners: reading the
+// texture is most of what an interface pixel costs on a software rasteriser, and the big
+// panels' middles are such blends.
+bool PlainInstead(const UiDrawQuad& q, Color colours[4]) {
+  if (!q.texture || q.alphaTexture) return false;
+  const float w = static_cast<float>(q.texture->width()), h = static_cast<float>(q.texture->height());
+  // At full size or larger only: a smaller picture reads from the smaller copies of the
+  // texture, which blend in what lies around the region.
+  for (int e : {1, 3}) {
+    const Vector2 dp = q.pos[e] - q.pos[0];
+    const Vector2 dt{(q.uv[e].x - q.uv[0].x) * w, (q.uv[e].y - q.uv[0].y) * h};
+    if (dt.SqrMagnitude() > dp.SqrMagnitude() * 1.0001f) return false;
+  }
+  if (!q.texture->PlanarOver(q.uv, colours)) return false;
+  for (int i = 0; i < 4; ++i) colours[i] = q.color * colours[i];
+  return true;
 }
 }  // namespace
 
@@ -77,7 +98,11 @@ void Collect(std::vector<UiDrawQuad>& out) {
 }
 
 void Emit(const std::vector<UiDrawQuad>& quads, DrawList2D& list) {
-  for (const UiDrawQuad& q : quads) list.AddQuad(q.pos, q.uv, q.color, q.texture, q.alphaTexture, q.clip);
+  for (const UiDrawQuad& q : quads) {
+    Color corners[4];
+    if (PlainInstead(q, corners)) list.AddQuad(q.pos, q.uv, corners, nullptr, false, q.clip);
+    else list.AddQuad(q.pos, q.uv, q.color, q.texture, q.alphaTexture, q.clip);
+  }
 }
 
 }  // namespace UiRenderer

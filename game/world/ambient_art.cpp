@@ -41,24 +41,36 @@ void WheelPair(MeshBuilder& b, float y, float z, float radius, const Color& cent
 }  // namespace
 
 // The track: a ballast bed, sleepers and two rails, 20 m along X; the rail tops are 0.58 m
-// above the origin, where the wheels of the trains below stand.
-std::shared_ptr<Mesh> RailTrack() {
+// above the origin, where the wheels of the trains below stand. From afar, half the sleepers
+// (twice as wide) and one box a rail.
+static std::shared_ptr<Mesh> RailTrackLook(bool coarse) {
   MeshBuilder b;
   const float length = 20;
   b.Add(MeshGen::Box({length, 0.3f, 3.6f}), {0, 0.15f, 0}, {}, {0.5f, 0.47f, 0.43f});
   b.Add(MeshGen::Box({length, 0.12f, 4.2f}), {0, 0.06f, 0}, {}, {0.43f, 0.4f, 0.36f});
-  const int sleepers = 26;
+  const int sleepers = coarse ? 13 : 26;
   for (int i = 0; i < sleepers; ++i) {
     float x = -length / 2 + (i + 0.5f) * length / sleepers;
     float s = 0.9f + 0.1f * TextureGen::Rand01(i, 3, 11);
-    b.Add(MeshGen::Box({0.26f, 0.13f, 2.6f}), {x, 0.36f, 0}, {}, Shade({0.38f, 0.27f, 0.18f}, s));
+    b.Add(MeshGen::Box({coarse ? 0.5f : 0.26f, 0.13f, 2.6f}), {x, 0.36f, 0}, {}, Shade({0.38f, 0.27f, 0.18f}, s));
   }
   for (float z : {-0.75f, 0.75f}) {
+    if (coarse) {
+      b.Add(MeshGen::Box({length, 0.165f, 0.13f}), {0, 0.4975f, z}, {}, {0.72f, 0.73f, 0.75f});
+      continue;
+    }
     b.Add(MeshGen::Box({length, 0.1f, 0.16f}), {0, 0.46f, z}, {}, {0.3f, 0.28f, 0.26f});
     b.Add(MeshGen::Box({length, 0.07f, 0.1f}), {0, 0.545f, z}, {}, {0.72f, 0.73f, 0.75f});
   }
   auto m = b.Build();
-  m->name = "RailTrack";
+  m->name = coarse ? "RailTrackFar" : "RailTrack";
+  return m;
+}
+
+std::shared_ptr<Mesh> RailTrack() {
+  auto m = RailTrackLook(false);
+  m->coarse = RailTrackLook(true);
+  m->coarseFrom = 30.0f;
   return m;
 }
 
@@ -380,26 +392,38 @@ std::shared_ptr<Mesh> Duck() {
   return m;
 }
 
-// A patch of meadow flowers about 2 m across.
-std::shared_ptr<Mesh> Flowers(uint32_t seed) {
+// A patch of meadow flowers about 2 m across. From afar the heads are dots of colour (small
+// boxes) over the leaves, without stems.
+static std::shared_ptr<Mesh> FlowersLook(uint32_t seed, bool coarse) {
   MeshBuilder b;
   const Color petals[4] = {{0.95f, 0.3f, 0.35f}, {0.98f, 0.85f, 0.2f}, {0.97f, 0.96f, 0.92f}, {0.7f, 0.45f, 0.9f}};
   for (int i = 0; i < 26; ++i) {
     float a = TextureGen::Rand01(i, 1, seed) * 2 * Mathf::PI, r = std::sqrt(TextureGen::Rand01(i, 2, seed)) * 1.0f;
     float h = 0.2f + 0.25f * TextureGen::Rand01(i, 3, seed);
     Vector3 p{std::cos(a) * r, 0, std::sin(a) * r};
+    const Color petal = petals[static_cast<int>(TextureGen::Rand01(i, 4, seed) * 3.99f)];
+    if (coarse) {
+      b.Add(MeshGen::Box({0.1f, 0.1f, 0.1f}), p + Vector3{0, h, 0}, {}, petal);
+      continue;
+    }
     b.Add(MeshGen::Box({0.02f, h, 0.02f}), p + Vector3{0, h / 2, 0}, {}, {0.25f, 0.5f, 0.2f});
     // A flower head is a few pixels across even up close: a coarse ball is enough.
-    b.Add(MeshGen::Sphere(0.06f, 5, 3), p + Vector3{0, h, 0}, {},
-          petals[static_cast<int>(TextureGen::Rand01(i, 4, seed) * 3.99f)]);
+    b.Add(MeshGen::Sphere(0.06f, 5, 3), p + Vector3{0, h, 0}, {}, petal);
   }
   for (int i = 0; i < 6; ++i) {  // leaves
     float a = i * 1.1f;
-    b.Add(MeshGen::Sphere(0.22f, 7, 4), {std::cos(a) * 0.5f, 0.06f, std::sin(a) * 0.5f}, {}, {0.22f, 0.48f, 0.18f},
-          {1, 0.4f, 1});
+    b.Add(coarse ? MeshGen::Sphere(0.22f, 5, 3) : MeshGen::Sphere(0.22f, 7, 4), {std::cos(a) * 0.5f, 0.06f, std::sin(a) * 0.5f},
+          {}, {0.22f, 0.48f, 0.18f}, {1, 0.4f, 1});
   }
   auto m = b.Build();
-  m->name = "Flowers";
+  m->name = coarse ? "FlowersFar" : "Flowers";
+  return m;
+}
+
+std::shared_ptr<Mesh> Flowers(uint32_t seed) {
+  auto m = FlowersLook(seed, false);
+  m->coarse = FlowersLook(seed, true);
+  m->coarseFrom = 12.0f;
   return m;
 }
 

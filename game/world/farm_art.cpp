@@ -155,40 +155,54 @@ std::shared_ptr<Mesh> BarnRoof() {
   return m;
 }
 
-std::shared_ptr<Mesh> Tree(uint32_t seed) {
+namespace {
+// Far looks: the same shapes with fewer sides, from where they are a few dozen pixels tall on
+// the lower tiers.
+constexpr float kTreeCoarseFrom = 25.0f, kFenceCoarseFrom = 20.0f, kBaleCoarseFrom = 20.0f;
+
+std::shared_ptr<Mesh> WithCoarse(std::shared_ptr<Mesh> m, std::shared_ptr<Mesh> coarse, float from) {
+  coarse->name = m->name + "Far";
+  m->coarse = std::move(coarse);
+  m->coarseFrom = from;
+  return m;
+}
+
+std::shared_ptr<Mesh> TreeLook(uint32_t seed, bool coarse) {
   MeshBuilder b;
   const Color bark{0.42f, 0.28f, 0.17f};
   const Color leaves[3] = {{0.25f, 0.52f, 0.18f}, {0.32f, 0.6f, 0.2f}, {0.2f, 0.45f, 0.16f}};
-  b.Add(MeshGen::Cylinder(0.2f, 2.4f, 10), {0, 1.2f, 0}, {}, bark);
-  b.Add(MeshGen::Cylinder(0.07f, 1.0f, 6), {0.25f, 2.2f, 0}, Quaternion::Euler(0, 0, -40), bark);
+  b.Add(MeshGen::Cylinder(0.2f, 2.4f, coarse ? 5 : 10), {0, 1.2f, 0}, {}, bark);
+  b.Add(MeshGen::Cylinder(0.07f, 1.0f, coarse ? 4 : 6), {0.25f, 2.2f, 0}, Quaternion::Euler(0, 0, -40), bark);
   const Vector3 blobs[5] = {{0, 3.4f, 0}, {0.8f, 2.9f, 0.3f}, {-0.7f, 3.0f, -0.4f}, {0.2f, 2.8f, -0.8f}, {-0.2f, 4.2f, 0.2f}};
   const float sizes[5] = {1.5f, 1.0f, 1.05f, 0.95f, 1.0f};
   for (int i = 0; i < 5; ++i) {
     uint32_t k = (seed * 7 + i * 3) % 3;
-    b.Add(MeshGen::Sphere(sizes[i], 10, 7), blobs[i], Quaternion::Euler(0, seed * 37.0f + i * 50.0f, 0), leaves[k]);
+    b.Add(coarse ? MeshGen::Sphere(sizes[i], 7, 5) : MeshGen::Sphere(sizes[i], 10, 7), blobs[i],
+          Quaternion::Euler(0, seed * 37.0f + i * 50.0f, 0), leaves[k]);
   }
   auto m = b.Build();
   m->name = "Tree";
   return m;
 }
 
-std::shared_ptr<Mesh> Pine() {
+std::shared_ptr<Mesh> PineLook(bool coarse) {
   MeshBuilder b;
-  b.Add(MeshGen::Cylinder(0.16f, 1.4f, 8), {0, 0.7f, 0}, {}, {0.4f, 0.27f, 0.16f});
+  b.Add(MeshGen::Cylinder(0.16f, 1.4f, coarse ? 5 : 8), {0, 0.7f, 0}, {}, {0.4f, 0.27f, 0.16f});
   const Color needles{0.13f, 0.36f, 0.2f};
   for (int i = 0; i < 3; ++i)
-    b.Add(MeshGen::Cone(1.5f - i * 0.35f, 2.2f, 12), {0, 1.9f + i * 1.1f, 0}, Quaternion::Euler(0, i * 20.0f, 0),
-          Shade(needles, 1.0f + i * 0.12f));
+    b.Add(MeshGen::Cone(1.5f - i * 0.35f, 2.2f, coarse ? 7 : 12), {0, 1.9f + i * 1.1f, 0},
+          Quaternion::Euler(0, i * 20.0f, 0), Shade(needles, 1.0f + i * 0.12f));
   auto m = b.Build();
   m->name = "Pine";
   return m;
 }
 
-std::shared_ptr<Mesh> Fence(const Color& wood) {
+std::shared_ptr<Mesh> FenceLook(const Color& wood, bool coarse) {
   MeshBuilder b;
   for (float x : {-1.5f, 1.5f}) {
     b.Add(MeshGen::Box({0.14f, 1.2f, 0.14f}), {x, 0.6f, 0}, {}, wood);
-    b.Add(MeshGen::Box({0.18f, 0.06f, 0.18f}), {x, 1.22f, 0}, {}, Shade(wood, 0.9f));
+    // The post caps are a pixel or two from afar.
+    if (!coarse) b.Add(MeshGen::Box({0.18f, 0.06f, 0.18f}), {x, 1.22f, 0}, {}, Shade(wood, 0.9f));
   }
   b.Add(MeshGen::Box({3.0f, 0.14f, 0.06f}), {0, 0.95f, 0.05f}, {}, wood);
   b.Add(MeshGen::Box({3.0f, 0.14f, 0.06f}), {0, 0.5f, 0.05f}, {}, wood);
@@ -197,16 +211,28 @@ std::shared_ptr<Mesh> Fence(const Color& wood) {
   return m;
 }
 
-std::shared_ptr<Mesh> HayBale() {
+std::shared_ptr<Mesh> HayBaleLook(bool coarse) {
   MeshBuilder b;
   const Color straw{0.86f, 0.72f, 0.38f};
-  b.Add(MeshGen::Cylinder(0.62f, 1.2f, 20), {0, 0.62f, 0}, kAxisX, straw);
-  b.Add(MeshGen::Cylinder(0.5f, 1.22f, 20), {0, 0.62f, 0}, kAxisX, Shade(straw, 1.08f));
-  for (float x : {-0.3f, 0.3f}) b.Add(MeshGen::Cylinder(0.635f, 0.04f, 20), {x, 0.62f, 0}, kAxisX, Shade(straw, 0.8f));
+  const int sides = coarse ? 9 : 20;
+  b.Add(MeshGen::Cylinder(0.62f, 1.2f, sides), {0, 0.62f, 0}, kAxisX, straw);
+  b.Add(MeshGen::Cylinder(0.5f, 1.22f, sides), {0, 0.62f, 0}, kAxisX, Shade(straw, 1.08f));
+  for (float x : {-0.3f, 0.3f}) b.Add(MeshGen::Cylinder(0.635f, 0.04f, sides), {x, 0.62f, 0}, kAxisX, Shade(straw, 0.8f));
   auto m = b.Build();
   m->name = "HayBale";
   return m;
 }
+}  // namespace
+
+std::shared_ptr<Mesh> Tree(uint32_t seed) { return WithCoarse(TreeLook(seed, false), TreeLook(seed, true), kTreeCoarseFrom); }
+
+std::shared_ptr<Mesh> Pine() { return WithCoarse(PineLook(false), PineLook(true), kTreeCoarseFrom); }
+
+std::shared_ptr<Mesh> Fence(const Color& wood) {
+  return WithCoarse(FenceLook(wood, false), FenceLook(wood, true), kFenceCoarseFrom);
+}
+
+std::shared_ptr<Mesh> HayBale() { return WithCoarse(HayBaleLook(false), HayBaleLook(true), kBaleCoarseFrom); }
 
 std::shared_ptr<Mesh> Silo() {
   MeshBuilder b;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/render/draw_queue.h"
+#include "engine/render/mesh.h"
 #include "engine/render/quality.h"
 
 namespace furrow {
@@ -94,6 +95,38 @@ TEST(DrawQueueLimits, DistanceAndSmallCastersAreLeftOut) {
   q.shadowPass = true;
   EXPECT_FALSE(q.Visible(nearSmall));
   EXPECT_TRUE(q.Visible(Bounds{{0, 0, 10}, {0.6f, 0.1f, 0.1f}})) << "its largest side counts";
+}
+
+TEST(DrawQueueLimits, FarThingsTakeTheirCoarseLookWhereTheTierAllows) {
+  DrawQueue q;
+  Matrix4x4 vp = Matrix4x4::Identity();
+  for (int i = 0; i < 3; ++i) vp.m[i * 5] = 1e-4f;
+  q.frustum = Frustum::FromMatrix(vp);
+  q.viewPosition = {0, 0, 0};
+  auto fine = std::make_shared<Mesh>();
+  auto coarse = std::make_shared<Mesh>();
+  fine->coarse = coarse;
+  fine->coarseFrom = 20.0f;
+  Material mat;
+  auto drawnAt = [&](float z) {
+    q.Clear();
+    const Bounds b{{0, 0, z}, {1, 1, 1}};
+    Matrix4x4 model = Matrix4x4::Identity();
+    EXPECT_TRUE(q.Add(fine.get(), 0, &mat, nullptr, model, Color::white(), {0, 0, 1, 1}, true, true, &b));
+    return q.entries.back().mesh;
+  };
+  EXPECT_EQ(drawnAt(50), fine.get()) << "the high tier keeps every look fine";
+  q.coarseScale = 1.0f;
+  EXPECT_EQ(drawnAt(19.5f), fine.get());
+  EXPECT_EQ(drawnAt(20.5f), coarse.get());
+  q.coarseScale = 2.0f;
+  EXPECT_EQ(drawnAt(10.5f), coarse.get()) << "a larger scale brings the coarse look nearer";
+  // Renderers that cull for themselves pass no bounds: the object's place counts.
+  Matrix4x4 model = Matrix4x4::Identity();
+  model.m[14] = 12.0f;
+  ASSERT_TRUE(q.Add(fine.get(), 0, &mat, nullptr, model, Color::white(), {0, 0, 1, 1}, true, true, nullptr));
+  EXPECT_EQ(q.entries.back().mesh, coarse.get());
+  EXPECT_EQ(Mesh(*fine).coarse, nullptr) << "a copy, which may be edited, has no coarse look";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Textures: pixel access, PNG round trip, bad image bytes, procedural helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/texture.h"
 #include "engine/render/texture_gen.h"
 
@@ -18,6 +20,60 @@ TEST(Texture2D, SurvivesPngEncodeAndDecode) {
   ASSERT_EQ(back.width(), 7);
   ASSERT_EQ(back.height(), 5);
   EXPECT_EQ(back.Raw(), t.Raw()) << "rows must stay bottom-up and alpha must survive";
+}
+
+bool PlanarOver(const Texture& t, float u0, float v0, float u1, float v1, Color out[4]) {
+  const Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  return t.PlanarOver(uv, out);
+}
+
+TEST(Texture2D, PlanarOverCountsEveryTexelAFilteredSampleCanReach) {
+  // A 16x16 picture brightening upwards by 8 steps a row, with one red column at x = 3 and
+  // one blue row at y = 12.
+  Texture2D t(16, 16);
+  t.wrapMode = WrapMode::Clamp;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) t.SetPixel(x, y, Color((100 + 8 * y) / 255.0f, 0.5f, 0.25f, 1));
+  for (int i = 0; i < 16; ++i) {
+    t.SetPixel(3, i, Color::red());
+    t.SetPixel(i, 12, Color::blue());
+  }
+  t.Apply();
+  struct Case {
+    float u0, v0, u1, v1;
+    bool planar;
+    const char* what;
+  };
+  const float px = 1.0f / 16;
+  const Case cases[] = {
+      {5 * px, 2 * px, 10 * px, 9 * px, true, "well inside the blend"},
+      {4.5f * px, 2 * px, 10 * px, 9 * px, true, "on texel 4's centre: red is not blended"},
+      {4.4f * px, 2 * px, 10 * px, 9 * px, false, "short of texel 4's centre: red blends in"},
+      {5 * px, 2 * px, 10 * px, 11.6f * px, false, "the blue row is reached from below"},
+      {5 * px, 0, 10 * px, 9 * px, true, "a clamped edge repeats its own row"},
+      {10 * px, 9 * px, 5 * px, 2 * px, true, "corners in either order"},
+      {std::nanf(""), 0, 1, 1, false, "no answer for NaN"},
+  };
+  for (const Case& c : cases) {
+    Color got[4];
+    EXPECT_EQ(PlanarOver(t, c.u0, c.v0, c.u1, c.v1, got), c.planar) << c.what;
+    if (c.planar) {
+      EXPECT_EQ(got[0], t.GetPixelBilinear(c.u0, c.v0)) << c.what;
+      EXPECT_EQ(got[2], t.GetPixelBilinear(c.u1, c.v1)) << c.what;
+    }
+  }
+  Color got[4];
+  t.wrapMode = WrapMode::Repeat;
+  EXPECT_FALSE(PlanarOver(t, 5 * px, 0, 10 * px, 9 * px, got)) << "a repeating edge blends the far side in";
+  // Off the plane by more than a step: not a blend.
+  t.wrapMode = WrapMode::Clamp;
+  ASSERT_TRUE(PlanarOver(t, 5 * px, 2 * px, 10 * px, 9 * px, got));
+  t.SetPixel(7, 5, Color((100 + 8 * 5 + 2) / 255.0f, 0.5f, 0.25f, 1));
+  t.Apply();
+  EXPECT_FALSE(PlanarOver(t, 5 * px, 2 * px, 10 * px, 9 * px, got)) << "the answer follows the changed pixels";
+  Texture2D copy = t;
+  EXPECT_FALSE(PlanarOver(copy, 5 * px, 2 * px, 10 * px, 9 * px, got)) << "a copy asks its own pixels";
+  EXPECT_FALSE(PlanarOver(RenderTexture(8, 8), 0, 0, 1, 1, got)) << "a drawn-into texture never claims it";
 }
 
 TEST(Texture2D, DamagedBytesLeaveTheTextureAsItWas) {

@@ -1,5 +1,6 @@
 // What the canvases hand to the renderer: order, colour, fades and clipping.
 #include "engine/render/draw2d.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/raw_image.h"
@@ -116,6 +117,58 @@ TEST_F(Drawing, DrawListMergesQuadsOfOneTexture) {
   EXPECT_EQ(list.indices.size(), 18u);
   ASSERT_EQ(list.commands.size(), 1u);
   EXPECT_EQ(list.commands[0].texture, nullptr);
+}
+
+TEST_F(Drawing, ASmoothMiddleDrawsWithCornerColoursAtFullSizeOrLarger) {
+  Canvas::SetScreenSize(1920, 1080);
+  Canvas* c = MakeCanvas();
+  // A 64x64 panel picture: a dark 15-pixel frame round a grey middle that lightens upwards,
+  // cut with 16-pixel borders, so the middle cell's filter reaches the middle's pixels only.
+  auto tex = std::make_shared<Texture2D>(64, 64, Color(0.2f, 0.2f, 0.2f, 1));
+  tex->wrapMode = WrapMode::Clamp;
+  for (int y = 15; y < 49; ++y)
+    for (int x = 15; x < 49; ++x) tex->SetPixel(x, y, Color(0.5f + y / 255.0f, 0.6f, 0.6f, 1));
+  tex->Apply();
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = tex;
+  sprite->border = {16, 16, 16, 16};
+  auto* panel = MakeImage("Panel", c, {{0, 0}, {0, 0}, {0, 0}, {500, 500}, {400, 300}});
+  panel->sprite = sprite;
+  panel->type = ImageType::Sliced;
+  panel->color = {1, 0.5f, 1, 0.8f};
+  const DrawList2D& list = events.BuildDrawList();
+  int plain = 0, textured = 0;
+  for (const DrawCmd2D& cmd : list.commands) (cmd.texture ? textured : plain) += cmd.indexCount / 6;
+  EXPECT_EQ(plain, 1) << "the middle cell only: the frame's cells reach the dark pixels";
+  EXPECT_EQ(textured, 8);
+  // One pixel less of grey and the middle's edge blends the frame in: textured again.
+  for (int i = 15; i < 49; ++i) tex->SetPixel(i, 15, Color(0.2f, 0.2f, 0.2f, 1));
+  tex->Apply();
+  for (const DrawCmd2D& cmd : events.BuildDrawList().commands) EXPECT_NE(cmd.texture, nullptr);
+  for (int i = 15; i < 49; ++i) tex->SetPixel(i, 15, Color(0.5f + 15 / 255.0f, 0.6f, 0.6f, 1));
+  tex->Apply();
+  events.BuildDrawList();
+  bool found = false;
+  for (const DrawCmd2D& cmd : list.commands) {
+    if (cmd.texture) continue;
+    // The picture's colour at each corner, times the image's.
+    for (uint32_t k = 0; k < 6; ++k) {
+      const Vertex2D& v = list.vertices[list.indices[cmd.firstIndex + k]];
+      const Color want = tex->GetPixelBilinear(v.uv.x, v.uv.y) * panel->color;
+      EXPECT_NEAR(v.color.r, want.r, 1e-5f);
+      EXPECT_NEAR(v.color.g, want.g, 1e-5f);
+      EXPECT_NEAR(v.color.a, want.a, 1e-5f);
+    }
+    const float bottom = list.vertices[list.indices[cmd.firstIndex]].color.r;
+    const float top = list.vertices[list.indices[cmd.firstIndex + 2]].color.r;
+    EXPECT_GT(top, bottom + 0.02f) << "the middle lightens upwards";
+    found = true;
+  }
+  EXPECT_TRUE(found);
+  // Drawn smaller than the picture, the middle reads the smaller copies: it stays textured.
+  panel->GetComponent<RectTransform>()->sizeDelta = {40, 40};
+  const DrawList2D& small = events.BuildDrawList();
+  for (const DrawCmd2D& cmd : small.commands) EXPECT_NE(cmd.texture, nullptr);
 }
 
 TEST_F(Drawing, ShadowAndOutlineDrawCopiesBehind) {
