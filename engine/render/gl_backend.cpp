@@ -116,6 +116,9 @@ bool Link(Program& prog, const std::string& vs, const std::string& fs, std::stri
 
 }  // namespace
 
+// Vertices drawn between hand-overs to a software rasteriser's threads (see RenderView).
+constexpr int64_t kHandOverVertices = 10000;
+
 struct GLBackend::Impl {
   bool gles = false;
   bool software = false;  // a software rasteriser: spare it the costlier filtering
@@ -774,6 +777,12 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
     glDrawArrays(GL_TRIANGLES, 0, 3);
   };
   bool skyDrawn = p.clearMode != ClearMode::Sky;
+  // A software rasteriser shades pixels on its own threads only once the draws so far are
+  // handed over; handing them over every few thousand vertices lets it shade while this
+  // thread works out the next ones. Tiled phone GPUs would store and reload their tiles at
+  // each hand-over, so they get none.
+  const bool handOver = g.software && !p.target;
+  int64_t handedAt = counters.vertices;
   const Material* lastMat = nullptr;
   bool lastTextured = true;
   Program* prog = nullptr;
@@ -867,6 +876,10 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
       glBindTexture(GL_TEXTURE_2D, g.TextureName(b.texture));
     }
     g.DrawBatch(b, counters);
+    if (handOver && counters.vertices - handedAt >= kHandOverVertices) {
+      glFlush();
+      handedAt = counters.vertices;
+    }
   }
   if (!skyDrawn) drawSky();
   glDepthMask(GL_TRUE);
