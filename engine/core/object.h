@@ -132,11 +132,12 @@ std::vector<int32_t>& KindTable() {
 }
 }  // namespace detail
 
-// The component as a T, or null. Whether a class is a T, and where its T part lies, is worked
-// out once per class and remembered, so looking up components costs a table read instead of
-// a dynamic_cast each, interfaces included.
+// The component as a T, or null (null too for none). Whether a class is a T, and where its T
+// part lies, is worked out once per class and remembered, so looking up components costs a
+// table read instead of a dynamic_cast each, interfaces included.
 template <class T>
 T* ComponentAs(Component* c) {
+  if (!c) return nullptr;
   if constexpr (std::is_same_v<T, Component>) {
     return c;
   } else {

@@ -40,6 +40,16 @@ void Transform::UpdateWorld() const {
     m_localToWorld = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
   }
   m_dirty = false;
+  m_inverseReady = false;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  UpdateWorld();
+  if (!m_inverseReady) {
+    m_worldToLocal = m_localToWorld.Inverse();
+    m_inverseReady = true;
+  }
+  return m_worldToLocal;
 }
 
 void Transform::set_localPosition(const Vector3& p) {

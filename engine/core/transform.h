@@ -69,7 +69,8 @@ class Transform : public Component {
   Vector3 TransformVector(const Vector3& v) const;
   Vector3 InverseTransformVector(const Vector3& v) const;
   Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+  // Worked out once per placement and kept until the transform (or a parent) moves.
+  Matrix4x4 worldToLocalMatrix() const;
 
   // Set whenever the world placement changes; whoever reads it may clear it.
   bool hasChanged = true;
@@ -104,6 +105,8 @@ class Transform : public Component {
   mutable Quaternion m_worldRotation;
   mutable Vector3 m_worldScale{1, 1, 1};
   mutable Matrix4x4 m_localToWorld;
+  mutable bool m_inverseReady = false;
+  mutable Matrix4x4 m_worldToLocal;
 };
 
 }  // namespace furrow

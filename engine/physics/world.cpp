@@ -81,7 +81,7 @@ const std::vector<Behaviour*>& ListenerCache::Get(const GameObject* go) {
     listenerIds.clear();
     for (auto& c : comps) {
       snapshot.push_back(c.get());
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->Hooks() & kHookContacts)) {
+      if (auto* b = ComponentAs<Behaviour>(c.get()); b && (b->Hooks() & kHookContacts)) {
         listeners.push_back(b);
         listenerIds.push_back(b->InstanceId());
       }
@@ -317,7 +317,7 @@ BodyRec* PhysicsWorld::Impl::FindBody(const ColliderRec* r, std::unordered_map<c
         break;
       }
     for (auto& comp : t->gameObject()->Components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+      if (auto* rb = ComponentAs<Rigidbody>(comp.get()))
         if ((found = WorldAccess::Rec(*rb))) break;
     if (found) break;
   }

@@ -7,7 +7,7 @@
 namespace furrow {
 
 void VehicleStandardInput::OnEnable() {
-  if (!dynamic_cast<IVehicleInput*>(target.Get()))
+  if (!ComponentAs<IVehicleInput>(target.Get()))
     if (auto* v = gameObject()->GetComponent<IVehicleInput>()) target = Ref<Component>(dynamic_cast<Component*>(v));
 }
 
@@ -39,7 +39,7 @@ VehicleStandardInput::Demand VehicleStandardInput::Map(float horizontal, float v
 }
 
 void VehicleStandardInput::FixedUpdate() {
-  auto* vehicle = dynamic_cast<IVehicleInput*>(target.Get());
+  auto* vehicle = ComponentAs<IVehicleInput>(target.Get());
   // While the autopilot drives, the pedals and the wheel leave the vehicle to it.
   if (!vehicle || vehicle->IsAIActive()) return;
   Demand d = Map(InputController::AxisInput(steerAxis), InputController::AxisInput(throttleAndBrakeAxis),

@@ -105,10 +105,7 @@ class GameManager : public Behaviour, public ILevelControls {
   // Energy gate of the play buttons; until the energy meter exists, energy is always there.
   static inline std::function<bool()> isEnergyAvailable = [] { return true; };
 
-  IVehicleInput* activePlayer() const {
-    Component* c = ActivePlayer.Get();
-    return c ? ComponentAs<IVehicleInput>(c) : nullptr;
-  }
+  IVehicleInput* activePlayer() const { return ComponentAs<IVehicleInput>(ActivePlayer.Get()); }
   IMachineActions* actions() const { return dynamic_cast<IMachineActions*>(Actions.Get()); }
 
   // --- lifecycle

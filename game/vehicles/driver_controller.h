@@ -29,7 +29,7 @@ class DriverController : public Behaviour {
   Ref<Component> controller;  // the IVehicleInput among the driver's parents, found at start
   Vector3 localEulerAngles;   // the steering-wheel model's; x and z keep their start values
 
-  IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(controller.Get()); }
+  IVehicleInput* vehicle() const { return ComponentAs<IVehicleInput>(controller.Get()); }
 
   void Start() override;
   void FixedUpdate() override;

@@ -7,7 +7,7 @@
 namespace furrow {
 
 FuelSystem* FuelGauge::Tank() {
-  auto* t = dynamic_cast<FuelSystem*>(tank.Get());
+  auto* t = ComponentAs<FuelSystem>(tank.Get());
   if (!t) {
     t = FindObjectOfType<FuelSystem>();
     if (t) tank = Ref<Component>(t);

@@ -34,7 +34,7 @@ class FuelSystem : public Behaviour {
 
   // 0 (empty) .. 1 (full).
   float fuelFraction() const;
-  IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(controller.Get()); }
+  IVehicleInput* vehicle() const { return ComponentAs<IVehicleInput>(controller.Get()); }
   // True from running dry until the vehicle has come to rest and been parked.
   bool isStalling() const { return IsFuelEnded && !m_parked; }
 

@@ -50,7 +50,7 @@ class HarvesterController : public Behaviour, public MachineSlots {
   // Raised each time the pipe has emptied the whole tank into a trolley (the trolley's object).
   std::function<void(GameObject* trolley)> onUnloaded;
 
-  IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(_Controller.Get()); }
+  IVehicleInput* vehicle() const { return ComponentAs<IVehicleInput>(_Controller.Get()); }
   IGrainCarrier* trolley() const { return dynamic_cast<IGrainCarrier*>(Trl.Get()); }
   // Whether the pipe is pouring this step (the grain stream shows).
   bool isPouring() const { return m_pouring; }

@@ -17,7 +17,7 @@ class TractorController : public Behaviour, public MachineSlots {
   Ref<Component> controller;     // the IVehicleInput on this object, found at start
   bool isLift = false;
 
-  IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(controller.Get()); }
+  IVehicleInput* vehicle() const { return ComponentAs<IVehicleInput>(controller.Get()); }
 
   // Raises or lowers the rear hitch (the animator's "LiftUp"); bound to a button.
   void LiftingCultivator();

@@ -126,8 +126,8 @@ class vx_VehichleAI : public Behaviour, public IAutopilot {
   void CheckfalseAI();
   void CheckTrueAI();
 
-  IVehicleInput* vehicle() const { return dynamic_cast<IVehicleInput*>(controller.Get()); }
-  IMachineActions* machine() const { return dynamic_cast<IMachineActions*>(actions.Get()); }
+  IVehicleInput* vehicle() const { return ComponentAs<IVehicleInput>(controller.Get()); }
+  IMachineActions* machine() const { return ComponentAs<IMachineActions>(actions.Get()); }
 
  private:
   void FindParts();

@@ -48,3 +48,26 @@ TEST(TransformTest, PointsDirectionsLookAtRotateAround) {
   t->set_localPosition({0, 0, 0});
   EXPECT_GT(t->Version(), v);
 }
+
+TEST(TransformTest, WorldToLocalFollowsEveryMove) {
+  Engine engine;
+  auto* p = (new GameObject("p"))->transform();
+  auto* c = (new GameObject("c"))->transform();
+  c->SetParent(p, false);
+  c->set_localPosition({0, 0, 1});
+  const Vector3 w{3, 4, 5};
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ExpectNear(c->TransformPoint(c->InverseTransformPoint(w)), w);
+    ExpectNear(c->InverseTransformPoint(c->position()), {0, 0, 0});
+  };
+  check("at the start");
+  p->set_position({1, 2, 3});
+  check("the parent moved");
+  p->set_localScale({2, 1, 1});
+  check("the parent grew");
+  c->set_localRotation(Quaternion::Euler(0, 45, 0));
+  check("it turned");
+  c->SetParent(nullptr);
+  check("it left its parent");
+}
