@@ -1,5 +1,6 @@
 #include "engine/ui/rect_transform.h"
 
+#include <cstring>
 #include <vector>
 
 #include "engine/ui/canvas.h"
@@ -20,11 +21,9 @@ RectTransform* RectTransform::parentRect() const {
   return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
-const RectTransform::LayoutLinks& RectTransform::Links() {
-  const uint64_t components = GameObject::ComponentsRevision(), hierarchy = Transform::HierarchyRevision();
-  if (m_linksComponents == components && m_linksHierarchy == hierarchy) return m_links;
-  m_linksComponents = components;
-  m_linksHierarchy = hierarchy;
+const RectTransform::LayoutLinks& RectTransform::RefreshLinks() {
+  m_linksComponents = GameObject::ComponentsRevision();
+  m_linksHierarchy = Transform::HierarchyRevision();
   GameObject* go = gameObject();
   m_links.fitter = go->GetComponent<ContentSizeFitter>();
   m_links.groups = go->GetComponents<LayoutGroup>();
@@ -76,9 +75,8 @@ Rect RectTransform::SyncSelf(const Rect& pr) {
   Transform* t = transform();
   Vector3 current = t->localPosition();
   // Nothing the pivot's place depends on changed since the last pass: it already stands there.
-  if (m_synced && current == m_written && pr == m_syncedParent && anchoredPosition == m_syncedPosition &&
-      anchorMin == m_syncedAnchorMin && anchorMax == m_syncedAnchorMax && pivot == m_syncedPivot)
-    return RectIn(pr);
+  const Placed now{anchorMin, anchorMax, pivot, anchoredPosition, pr, current};
+  if (m_synced && std::memcmp(&now, &m_placed, sizeof now) == 0) return RectIn(pr);
   Vector2 aMin{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
   Vector2 aMax{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
   Vector2 ref{aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y};
@@ -88,11 +86,7 @@ Rect RectTransform::SyncSelf(const Rect& pr) {
   if (!(want == current)) t->set_localPosition(want);
   m_written = want;
   m_synced = true;
-  m_syncedParent = pr;
-  m_syncedAnchorMin = anchorMin;
-  m_syncedAnchorMax = anchorMax;
-  m_syncedPivot = pivot;
-  m_syncedPosition = anchoredPosition;
+  m_placed = Placed{anchorMin, anchorMax, pivot, anchoredPosition, pr, want};
   return RectIn(pr);
 }
 

@@ -80,16 +80,26 @@ class RectTransform : public Component {
     std::vector<LayoutGroup*> groups;
     std::vector<RectTransform*> children;
   };
-  const LayoutLinks& Links();
+  const LayoutLinks& Links() {
+    if (m_linksComponents == GameObject::ComponentsRevision() && m_linksHierarchy == Transform::HierarchyRevision())
+      return m_links;
+    return RefreshLinks();
+  }
 
  private:
+  const LayoutLinks& RefreshLinks();
   LayoutLinks m_links;
   uint64_t m_linksComponents = 0, m_linksHierarchy = 0;  // the revisions m_links was found at
   bool m_synced = false;
   Vector3 m_written;  // the local position last written; a different one was set by code
-  // What the last pass placed the pivot from; while all of it stays, the pivot stays put.
-  Rect m_syncedParent;
-  Vector2 m_syncedAnchorMin, m_syncedAnchorMax, m_syncedPivot, m_syncedPosition;
+  // What the last pass placed the pivot from, and where; while all of it stays, the pivot
+  // stays put. Compared bit for bit, so any change at all (even of a zero's sign) counts.
+  struct Placed {
+    Vector2 anchorMin, anchorMax, pivot, position;
+    Rect parent;
+    Vector3 local;
+  };
+  Placed m_placed;
 };
 
 // Gets the element's RectTransform, adding one when the object has none.
