@@ -12,19 +12,26 @@ namespace furrow {
 Engine* Engine::s_current = nullptr;
 
 namespace {
+void ReportFailure(const char* what, Behaviour* b, const char* detail) {
+  std::string line = std::string(what) + " of " + (b && b->gameObject() ? b->gameObject()->name : "?") + " failed";
+  if (detail) line += std::string(": ") + detail;
+  Log::Error(line);
+}
+
 template <class F>
 void Guarded(const char* what, Behaviour* b, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error(std::string(what) + " of " + (b && b->gameObject() ? b->gameObject()->name : "?") + " failed: " + e.what());
+    ReportFailure(what, b, e.what());
   } catch (...) {
-    Log::Error(std::string(what) + " of " + (b && b->gameObject() ? b->gameObject()->name : "?") + " failed");
+    ReportFailure(what, b, nullptr);
   }
 }
 // Frame lengths are floats; sums of them miss exact deadlines by a few ulps.
 constexpr double kClockSlack = 1e-5;
 constexpr uint32_t kPhaseBits[kPhaseCount] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
+constexpr const char* kPhaseNames[kPhaseCount] = {"FixedUpdate", "Update", "LateUpdate"};
 }  // namespace
 
 namespace detail {
@@ -216,19 +223,35 @@ void Engine::Walk(Phase phase, Band band) {
   // first behaviour of a later order.
   const bool sorted = !list.unsorted;
   ++list.walking;
-  size_t n = list.items.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = list.items[i];
-    if (!b) continue;
-    if (band != Band::All && (b->m_runOrder == RunOrder::Input) != (band == Band::Input)) {
-      if (sorted && band == Band::Input && b->m_runOrder > RunOrder::Input) break;
-      continue;
-    }
-    if (!b->m_started || b->IsDestroying() || b->gameObject()->IsDestroying()) continue;
-    switch (phase) {
-      case Phase::FixedUpdate: Guarded("FixedUpdate", b, [&] { b->FixedUpdate(); }); break;
-      case Phase::Update: Guarded("Update", b, [&] { b->Update(); }); break;
-      case Phase::LateUpdate: Guarded("LateUpdate", b, [&] { b->LateUpdate(); }); break;
+  const size_t n = list.items.size();
+  // One guard around the whole walk: a behaviour that throws is reported and the walk goes on
+  // with the next one.
+  size_t i = 0;
+  bool done = false;
+  while (!done) {
+    Behaviour* b = nullptr;
+    try {
+      for (; i < n; ++i) {
+        b = list.items[i];
+        if (!b) continue;
+        if (band != Band::All && (b->m_runOrder == RunOrder::Input) != (band == Band::Input)) {
+          if (sorted && band == Band::Input && b->m_runOrder > RunOrder::Input) break;
+          continue;
+        }
+        if (!b->m_started || b->IsDestroying() || b->gameObject()->IsDestroying()) continue;
+        switch (phase) {
+          case Phase::FixedUpdate: b->FixedUpdate(); break;
+          case Phase::Update: b->Update(); break;
+          case Phase::LateUpdate: b->LateUpdate(); break;
+        }
+      }
+      done = true;
+    } catch (const std::exception& e) {
+      ReportFailure(kPhaseNames[k], b, e.what());
+      ++i;
+    } catch (...) {
+      ReportFailure(kPhaseNames[k], b, nullptr);
+      ++i;
     }
   }
   if (--list.walking == 0) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "engine/core/log.h"
 #include "recorder.h"
 
 using namespace furrow;
@@ -222,4 +225,36 @@ TEST_F(Lifecycle, ComponentsAreFoundByTheInterfacesTheyImplement) {
     EXPECT_EQ(other->GetComponent<ISecond>()->Second(), -1);
     EXPECT_EQ(other->GetComponent<Both>(), nullptr);
   }
+}
+
+namespace {
+// Throws from every frame hook: a standard exception from two of them, anything from the third.
+class Thrower : public Behaviour {
+ public:
+  void FixedUpdate() override { throw std::runtime_error("fixed"); }
+  void Update() override { throw std::runtime_error("frame"); }
+  void LateUpdate() override { throw 7; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ABehaviourThatThrowsIsReportedAndTheOthersStillRun) {
+  std::vector<std::string> errors;
+  int sink = Log::AddSink([&](LogLevel level, const std::string& text) {
+    if (level == LogLevel::Error) errors.push_back(text);
+  });
+  auto* a = new GameObject("a");
+  a->AddComponent<Recorder>()->label = "a";
+  (new GameObject("bad"))->AddComponent<Thrower>();
+  auto* b = new GameObject("b");
+  b->AddComponent<Recorder>()->label = "b";
+  engine.Frame(0.02f);
+  Take();
+  engine.Frame(0.02f);
+  Log::RemoveSink(sink);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                                              "b.LateUpdate"}));
+  ASSERT_GE(errors.size(), 3u);
+  const std::vector<std::string> last(errors.end() - 3, errors.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"FixedUpdate of bad failed: fixed", "Update of bad failed: frame",
+                                            "LateUpdate of bad failed"}));
 }
