@@ -95,8 +95,16 @@ void Transform::set_rotation(const Quaternion& r) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
-  set_position(p);
-  set_rotation(r);
+  // Both as set_position and set_rotation would set them (neither reads this transform's own
+  // world placement), with one walk of the objects below instead of two.
+  if (m_parent) {
+    m_localPosition = m_parent->InverseTransformPoint(p);
+    m_localRotation = (m_parent->rotation().Inverse() * r).Normalized();
+  } else {
+    m_localPosition = p;
+    m_localRotation = r.Normalized();
+  }
+  MarkDirty();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
