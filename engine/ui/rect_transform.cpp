@@ -14,11 +14,23 @@ RectTransform* RequireRectTransform(GameObject* go) {
   return go->AddComponent<RectTransform>();
 }
 
+const RectTransform::Lineage& RectTransform::Up() const {
+  const uint64_t components = GameObject::ComponentsRevision(), hierarchy = Transform::HierarchyRevision();
+  if (m_upComponents == components && m_upHierarchy == hierarchy) return m_up;
+  m_upComponents = components;
+  m_upHierarchy = hierarchy;
+  m_up = Lineage{};
+  if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    m_up.rootCanvas = c;
+  } else if (Transform* p = transform()->parent()) {
+    m_up.parent = p->gameObject()->GetComponent<RectTransform>();
+  }
+  return m_up;
+}
+
 RectTransform* RectTransform::parentRect() const {
   if (!m_gameObject) return nullptr;
-  if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) return nullptr;
-  Transform* p = transform()->parent();
-  return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+  return Up().parent;
 }
 
 const RectTransform::LayoutLinks& RectTransform::RefreshLinks() {
@@ -41,16 +53,17 @@ Canvas* RectTransform::rootCanvas() const {
 }
 
 Rect RectTransform::ParentRect() const {
-  if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+  const Lineage& up = Up();
+  if (Canvas* c = up.rootCanvas) {
     Vector2 s = c->CanvasSize();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
-  if (RectTransform* p = parentRect()) return p->rect();
+  if (up.parent) return up.parent->rect();
   return {0, 0, 0, 0};
 }
 
 Rect RectTransform::rect() const {
-  if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+  if (Canvas* c = Up().rootCanvas) {
     Vector2 s = c->CanvasSize();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
@@ -64,7 +77,7 @@ Rect RectTransform::RectIn(const Rect& pr) const {
 }
 
 void RectTransform::SyncSelf() {
-  if (auto* c = m_gameObject->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+  if (Canvas* c = Up().rootCanvas) {
     c->PlaceRoot();
     return;
   }

@@ -88,6 +88,15 @@ class RectTransform : public Component {
 
  private:
   const LayoutLinks& RefreshLinks();
+  // The root canvas this object is (if it is one) and the rectangle above it, looked up again
+  // only after some object's components or some transform's children changed.
+  struct Lineage {
+    Canvas* rootCanvas = nullptr;
+    RectTransform* parent = nullptr;
+  };
+  const Lineage& Up() const;
+  mutable Lineage m_up;
+  mutable uint64_t m_upComponents = 0, m_upHierarchy = 0;
   LayoutLinks m_links;
   uint64_t m_linksComponents = 0, m_linksHierarchy = 0;  // the revisions m_links was found at
   bool m_synced = false;

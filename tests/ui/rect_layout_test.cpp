@@ -184,4 +184,20 @@ TEST_F(UiTest, ReparentingKeepsTheScreenPlace) {
   }
 }
 
+TEST_F(UiTest, AStretchedRectangleFollowsWhatItHangsUnder) {
+  Canvas* c = MakeCanvas();  // 1280 x 720 pixels at 2/3: 1920 x 1080 units
+  auto* a = MakeImage("A", c, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 200}});
+  auto* fill = MakeElement("Fill", c, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->GetComponent<RectTransform>();
+  EXPECT_NEAR(fill->size().x, 1920, 0.01f);
+  fill->transform()->SetParent(a->transform(), false);
+  EXPECT_NEAR(fill->size().x, 300, 0.01f) << "moved under A";
+  // A canvas of its own makes the element a root: its rectangle is the screen again.
+  auto* own = fill->gameObject()->AddComponent<Canvas>();
+  EXPECT_NEAR(fill->size().y, 200, 0.01f) << "a nested canvas is part of its parent's";
+  fill->transform()->SetParent(nullptr, false);
+  EXPECT_NEAR(fill->size().y, own->CanvasSize().y, 0.01f);
+  Object::DestroyImmediate(own);
+  EXPECT_NEAR(fill->size().y, 0, 0.01f) << "a loose element has no parent to fill";
+}
+
 }  // namespace
