@@ -25,19 +25,32 @@ void Transform::MarkDirty() {
   for (Transform* c : m_children) c->MarkDirty();
 }
 
+void Transform::LocalChanged() {
+  m_localReady = false;
+  MarkDirty();
+}
+
+const Matrix4x4& Transform::LocalMatrix() const {
+  if (!m_localReady) {
+    m_localMatrix = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_localReady = true;
+  }
+  return m_localMatrix;
+}
+
 void Transform::UpdateWorld() const {
   if (!m_dirty) return;
   if (m_parent) {
     m_parent->UpdateWorld();
     m_worldRotation = (m_parent->m_worldRotation * m_localRotation).Normalized();
     m_worldScale = Vector3::Scale(m_parent->m_worldScale, m_localScale);
-    m_localToWorld = m_parent->m_localToWorld * Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_localToWorld = m_parent->m_localToWorld * LocalMatrix();
     m_worldPosition = m_parent->m_localToWorld.MultiplyPoint3x4(m_localPosition);
   } else {
     m_worldRotation = m_localRotation;
     m_worldScale = m_localScale;
     m_worldPosition = m_localPosition;
-    m_localToWorld = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_localToWorld = LocalMatrix();
   }
   m_dirty = false;
   m_inverseReady = false;
@@ -54,15 +67,15 @@ Matrix4x4 Transform::worldToLocalMatrix() const {
 
 void Transform::set_localPosition(const Vector3& p) {
   m_localPosition = p;
-  MarkDirty();
+  LocalChanged();
 }
 void Transform::set_localRotation(const Quaternion& r) {
   m_localRotation = r.Normalized();
-  MarkDirty();
+  LocalChanged();
 }
 void Transform::set_localScale(const Vector3& s) {
   m_localScale = s;
-  MarkDirty();
+  LocalChanged();
 }
 
 Vector3 Transform::position() const {
@@ -85,13 +98,13 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 void Transform::set_position(const Vector3& p) {
   if (m_parent) m_localPosition = m_parent->InverseTransformPoint(p);
   else m_localPosition = p;
-  MarkDirty();
+  LocalChanged();
 }
 
 void Transform::set_rotation(const Quaternion& r) {
   if (m_parent) m_localRotation = (m_parent->rotation().Inverse() * r).Normalized();
   else m_localRotation = r.Normalized();
-  MarkDirty();
+  LocalChanged();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
@@ -104,7 +117,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
     m_localPosition = p;
     m_localRotation = r.Normalized();
   }
-  MarkDirty();
+  LocalChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -138,7 +151,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       m_localScale = ws;
     }
   }
-  MarkDirty();
+  LocalChanged();
   go->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
 }
 

@@ -88,6 +88,10 @@ class Transform : public Component {
   friend class GameObject;
   friend class Engine;
   void MarkDirty();
+  // After a change of the local placement: the local matrix is made again, the world values
+  // here and below go stale.
+  void LocalChanged();
+  const Matrix4x4& LocalMatrix() const;
   void UpdateWorld() const;
   void RemoveChild(Transform* t);
 
@@ -106,6 +110,8 @@ class Transform : public Component {
   mutable Vector3 m_worldScale{1, 1, 1};
   mutable Matrix4x4 m_localToWorld;
   mutable bool m_inverseReady = false;
+  mutable bool m_localReady = false;  // m_localMatrix holds the local placement
+  mutable Matrix4x4 m_localMatrix;
   mutable Matrix4x4 m_worldToLocal;
 };
 

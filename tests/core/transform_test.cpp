@@ -60,14 +60,21 @@ TEST(TransformTest, WorldToLocalFollowsEveryMove) {
     SCOPED_TRACE(what);
     ExpectNear(c->TransformPoint(c->InverseTransformPoint(w)), w);
     ExpectNear(c->InverseTransformPoint(c->position()), {0, 0, 0});
+    // The matrix agrees with the placement worked out apart from it.
+    ExpectNear(c->TransformPoint({0, 0, 0}), c->position());
+    ExpectNear(c->localToWorldMatrix().MultiplyVector({0, 0, 1}).Normalized(), c->forward());
   };
   check("at the start");
   p->set_position({1, 2, 3});
   check("the parent moved");
-  p->set_localScale({2, 1, 1});
+  p->set_localScale({2, 2, 2});
   check("the parent grew");
   c->set_localRotation(Quaternion::Euler(0, 45, 0));
   check("it turned");
+  c->set_localPosition({2, 0, -1});
+  check("it moved");
+  c->SetPositionAndRotation({5, 5, 5}, Quaternion::Euler(30, 0, 0));
+  check("it was placed");
   c->SetParent(nullptr);
   check("it left its parent");
 }
