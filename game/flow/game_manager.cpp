@@ -593,8 +593,23 @@ void GameManager::WaterTriggerEnter(Collider* col) {
   }
 }
 
+bool GameManager::OnTrailer(Collider* col) const {
+  if (!col) return false;
+  const uint64_t components = GameObject::ComponentsRevision(), hierarchy = Transform::HierarchyRevision();
+  if (m_answersComponents != components || m_answersHierarchy != hierarchy) {
+    m_trailerAnswers.clear();
+    m_answersComponents = components;
+    m_answersHierarchy = hierarchy;
+  }
+  for (const TrailerAnswer& a : m_trailerAnswers)
+    if (a.collider == col->InstanceId()) return a.onTrailer;
+  const bool on = BelongsToTrailer(col);
+  m_trailerAnswers.push_back({col->InstanceId(), on});
+  return on;
+}
+
 bool GameManager::CountsAtMarker(Collider* col) const {
-  if (BelongsToTrailer(col)) return true;
+  if (OnTrailer(col)) return true;
   // A level without a trailer (all of them until the carriers arrive) is won by driving the
   // player's vehicle into the marker; otherwise no drive-to-the-marker level could be won.
   if (kipper || !col) return false;

@@ -203,6 +203,15 @@ class GameManager : public Behaviour, public ILevelControls {
   // Whether a collider in the finish marker passes the checkpoint: the level's trailer, or
   // the player's vehicle in a level without one.
   bool CountsAtMarker(Collider* col) const;
+  // Whether a collider belongs to a trailer, remembered per collider (a collider in the marker
+  // reports every physics step) while no object gains or loses a component or a child.
+  bool OnTrailer(Collider* col) const;
+  struct TrailerAnswer {
+    uint64_t collider;
+    bool onTrailer;
+  };
+  mutable std::vector<TrailerAnswer> m_trailerAnswers;
+  mutable uint64_t m_answersComponents = 0, m_answersHierarchy = 0;
 
   // Shows `amount` as the reward and adds it to the cash.
   void PayReward(int amount);
