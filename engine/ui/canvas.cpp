@@ -25,8 +25,9 @@ void ApplyLayouts(RectTransform* rt, const RectTransform::LayoutLinks& links) {
     if (group->isActiveAndEnabled()) group->SetLayout(rt);
 }
 
-// Lays out the children in `links`, whose parent's rectangle (already fitted) is `own`. Each rectangle
-// is worked out once and handed down, so no element walks up to the root for its parent's size.
+// Lays out the children in `links`, whose parent's rectangle (already fitted) is `own`. Each
+// rectangle is worked out once and handed down, so no element walks up to the root for its
+// parent's size.
 void LayoutSubtree(const RectTransform::LayoutLinks& links, const Rect& own) {
   for (RectTransform* crt : links.children) {
     if (!crt->gameObject()->activeInHierarchy()) continue;

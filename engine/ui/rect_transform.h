@@ -108,6 +108,7 @@ class RectTransform : public Component {
     Rect parent;
     Vector3 local;
   };
+  static_assert(sizeof(Placed) == 15 * sizeof(float), "compared bit for bit: no padding");
   Placed m_placed;
 };
 
