@@ -146,6 +146,7 @@ struct GLBackend::Impl {
   GLuint emptyVao = 0;
   std::unordered_map<int, Program> scenePrograms;  // by variant bits
   Program shadowPlain, shadowCutout, sky, skyPanorama, stretch, ui, uiPlain;
+  int fogBits = 0;  // the scene's fog kind as variant bits (linear: none)
   std::unordered_map<uint32_t, GpuMesh> meshes;
   std::unordered_map<uint32_t, GpuTexture> textures;
   uint32_t nextMesh = 1, nextTexture = 1;
@@ -312,7 +313,7 @@ struct GLBackend::Impl {
     int bits = (m.shading == ShadingMode::Lit ? 1 : 0) | (m.blend == BlendMode::Cutout ? 2 : 0) |
                (m.vertexColors == VertexColorMode::Splat ? 4 : 0) |
                (m.vertexColors == VertexColorMode::Ignore ? 8 : 0) | (textured ? 0 : 64);
-    return SceneProgram(bits | (shadowOneTap ? 16 : 0) | (vertexLit ? 32 : 0));
+    return SceneProgram(bits | (shadowOneTap ? 16 : 0) | (vertexLit ? 32 : 0) | fogBits);
   }
 
   // The scene shader for a set of variant bits, compiled on first use.
@@ -327,6 +328,8 @@ struct GLBackend::Impl {
     if (bits & 16) defs += "#define SHADOW_ONE_TAP 1\n";
     if (bits & 32) defs += "#define VERTEX_LIT 1\n";
     if (bits & 64) defs += "#define UNTEXTURED 1\n";
+    if (bits & 128) defs += "#define FOG_EXP 1\n";
+    if (bits & 256) defs += "#define FOG_EXP2 1\n";
     Program p;
     std::string err;
     const std::string head = Shaders::Preamble(gles, defs);
@@ -639,7 +642,7 @@ bool GLBackend::IsSoftware() const { return m->software; }
 bool GLBackend::PrepareShaders(int budget) {
   // Every variant a material can ask for: lit, cutout, splat or ignored vertex colours, with a
   // picture or without.
-  const int tap = (m->shadowOneTap ? 16 : 0) | (m->vertexLit ? 32 : 0);
+  const int tap = (m->shadowOneTap ? 16 : 0) | (m->vertexLit ? 32 : 0) | m->fogBits;
   for (int bits = 0; bits < 16; ++bits) {
     if ((bits & 4) && (bits & 8)) continue;  // splat and ignored colours exclude each other
     for (int plain : {0, 64}) {
@@ -671,6 +674,7 @@ void GLBackend::BeginFrame(const Color& clear) {
 
 void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* shadowQueue, GLDrawCounters& counters) {
   Impl& g = *m;
+  g.fogBits = p.fogMode == 1 ? 128 : (p.fogMode == 2 ? 256 : 0);
   glFrontFace(GL_CW);
   glDisable(GL_SCISSOR_TEST);
   // Shadow map first: it needs its own target.
@@ -823,7 +827,6 @@ void GLBackend::RenderView(const ViewParams& p, DrawQueue& queue, DrawQueue* sha
         glUniform1f(prog->U("uNormalBias"), p.shadowNormalBias);
         glUniform3f(prog->U("uFogColor"), p.fogColor.r, p.fogColor.g, p.fogColor.b);
         glUniform3f(prog->U("uFogParams"), p.fogStart, p.fogEnd, p.fogDensity);
-        glUniform1i(prog->U("uFogMode"), p.fogMode);
       }
       glUniform4f(prog->U("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       glUniform4f(prog->U("uEmission"), mat.emission.r, mat.emission.g, mat.emission.b, 1);

@@ -12,15 +12,21 @@ std::string Preamble(bool gles, const std::string& defines) {
 }
 
 // How much of a surface's own colour is left at a distance (1 near, falling toward the fog).
+// The fog's kind is a variant (FOG_EXP, FOG_EXP2; linear without either): chosen by uniforms,
+// a software rasteriser worked out all three for every pixel.
 const char* const kSceneFog = R"(
 uniform int uFogOn;
-uniform int uFogMode;
 uniform vec3 uFogParams;  // start, end, density
 float FogFactor(float dist) {
-  if (uFogOn == 0) return 1.0;
-  if (uFogMode == 0) return clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-  if (uFogMode == 1) return exp(-uFogParams.z * dist);
-  return exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+#if defined(FOG_EXP)
+  float f = exp(-uFogParams.z * dist);
+#elif defined(FOG_EXP2)
+  float t = uFogParams.z * dist;
+  float f = exp(-t * t);
+#else
+  float f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+#endif
+  return uFogOn != 0 ? f : 1.0;
 }
 )";
 

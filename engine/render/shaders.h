@@ -16,7 +16,7 @@ extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;  // CUTOUT
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;     // PANORAMA
-extern const char* const kSceneFog;  // goes before the scene's fragment stage
+extern const char* const kSceneFog;  // goes before the scene's fragment stage; FOG_EXP, FOG_EXP2
 extern const char* const kStretchVertex;
 extern const char* const kStretchFragment;
 extern const char* const kUiVertex;

@@ -2,6 +2,8 @@
 // shadows, the interface over the scene, a camera drawing into a texture).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_gen.h"
@@ -70,6 +72,33 @@ TEST_F(GLRender, SplatGroundShowsTheLayerEachVertexColourPicks) {
   EXPECT_LT(b.g, 0.05f);
   EXPECT_GT(w.g, 0.95f);
   EXPECT_LT(w.b, 0.05f);
+}
+
+TEST_F(GLRender, EachFogKindFadesByItsOwnFormula) {
+  // A white plane 10 m below the camera into black fog; the picture holds the square root
+  // of the linear colour, the fog factor itself.
+  auto* rs = FindObjectOfType<RenderSettings>();
+  rs->fog = true;
+  rs->fogColor = Color::black();
+  rs->fogStartDistance = 0;
+  rs->fogEndDistance = 20;
+  rs->fogDensity = 0.05f;
+  auto mat = std::make_shared<Material>(Color::white(), ShadingMode::Unlit);
+  Thing(MeshGen::Plane(40, 40, 2, 2), mat);
+  struct Case {
+    FogMode mode;
+    float factor;
+  };
+  const Case cases[] = {{FogMode::Linear, 0.5f}, {FogMode::Exponential, std::exp(-0.5f)},
+                        {FogMode::ExponentialSquared, std::exp(-0.25f)}};
+  for (const Case& c : cases) {
+    rs->fogMode = c.mode;
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_NEAR(Pixel(160, 120).r, std::sqrt(c.factor), 0.02f) << "fog kind " << static_cast<int>(c.mode);
+  }
+  mat->fog = false;
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_GT(Pixel(160, 120).r, 0.98f) << "a material can stay out of the fog";
 }
 
 TEST_F(GLRender, BackFacesAreCulledUnlessDoubleSided) {
