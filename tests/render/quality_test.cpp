@@ -74,13 +74,18 @@ TEST(AutoQuality, SingleSpikesAndBadTimesDoNotMoveIt) {
   EXPECT_EQ(q.tier(), QualityTier::Medium);
 }
 
-TEST(DrawQueueLimits, DistanceAndSmallCastersAreLeftOut) {
+// A queue at the origin whose frustum takes everything in: the identity's clip box scaled far out.
+DrawQueue SeeingEverything() {
   DrawQueue q;
-  // A frustum that takes everything in: the identity's clip box scaled far out.
   Matrix4x4 vp = Matrix4x4::Identity();
   for (int i = 0; i < 3; ++i) vp.m[i * 5] = 1e-4f;
   q.frustum = Frustum::FromMatrix(vp);
   q.viewPosition = {0, 0, 0};
+  return q;
+}
+
+TEST(DrawQueueLimits, DistanceAndSmallCastersAreLeftOut) {
+  DrawQueue q = SeeingEverything();
   const Bounds nearSmall{{0, 0, 10}, {0.2f, 0.2f, 0.2f}};
   const Bounds farBig{{0, 0, 300}, {20, 5, 20}};  // its near side at 280 m
   EXPECT_TRUE(q.Visible(nearSmall));
@@ -98,11 +103,7 @@ TEST(DrawQueueLimits, DistanceAndSmallCastersAreLeftOut) {
 }
 
 TEST(DrawQueueLimits, FarThingsTakeTheirCoarseLookWhereTheTierAllows) {
-  DrawQueue q;
-  Matrix4x4 vp = Matrix4x4::Identity();
-  for (int i = 0; i < 3; ++i) vp.m[i * 5] = 1e-4f;
-  q.frustum = Frustum::FromMatrix(vp);
-  q.viewPosition = {0, 0, 0};
+  DrawQueue q = SeeingEverything();
   auto fine = std::make_shared<Mesh>();
   auto coarse = std::make_shared<Mesh>();
   fine->coarse = coarse;
