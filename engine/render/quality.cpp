@@ -61,6 +61,8 @@ void AutoQuality::Reset(QualityTier start) {
   m_window.clear();
   m_settle = kWindow;
   for (int& b : m_upBlocked) b = 0;
+  for (float& c : m_upCost) c = 0;
+  m_beforeTier = -1;
 }
 
 bool AutoQuality::AddFrame(float ms) {
@@ -79,15 +81,24 @@ bool AutoQuality::AddFrame(float ms) {
   std::nth_element(w.begin(), w.begin() + w.size() / 2, w.end());
   const float typical = w[w.size() / 2];
   const int t = static_cast<int>(m_tier);
+  // The first window after a step tells what the two tiers cost against each other.
+  if (m_beforeTier >= 0 && m_before > 0.0f && typical > 0.0f) {
+    if (m_beforeTier == t - 1) m_upCost[t - 1] = typical / m_before;
+    if (m_beforeTier == t + 1) m_upCost[t] = m_before / typical;
+  }
+  m_beforeTier = -1;
   int next = t;
   if (typical > kSlowMs && t > 0) {
     next = t - 1;
     // This tier was too slow: leave it alone for a good while.
     m_upBlocked[t] = kWindow * 20;
   } else if (typical < kFastMs && t < 2 && m_upBlocked[t + 1] == 0) {
-    next = t + 1;
+    const float upCost = m_upCost[t] > 0.0f ? m_upCost[t] : kUpCostGuess;
+    if (typical * upCost <= kSlowMs) next = t + 1;
   }
   if (next == t) return false;
+  m_before = typical;
+  m_beforeTier = t;
   m_tier = static_cast<QualityTier>(next);
   m_settle = kWindow;
   return true;

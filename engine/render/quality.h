@@ -40,9 +40,10 @@ struct QualityChoice {
 };
 
 // Picks a tier and moves it one step at a time from frame times. It steps down when the
-// typical frame of the last window is slow and up when it is fast with room to spare; after
-// a step it waits before judging again, and a step up that proves too slow is not tried
-// again soon, so the picture does not flicker between tiers.
+// typical frame of the last window is slow and up when it is fast with room to spare: when
+// the tier above, at what it was measured to cost against this one (or a guess until then),
+// would not be slow. After a step it waits before judging again, and a step up that proves
+// too slow is not tried again soon, so the picture does not flicker between tiers.
 class AutoQuality {
  public:
   // The first tier for a renderer: software rasterisers start low, graphics hardware high.
@@ -57,12 +58,18 @@ class AutoQuality {
   static constexpr int kWindow = 90;
   static constexpr float kSlowMs = 1000.0f / 28.0f;
   static constexpr float kFastMs = 1000.0f / 55.0f;
+  // What a tier is taken to cost against the one below until both were measured: the medium
+  // tier draws three and a half times the low tier's scene pixels, and shadows.
+  static constexpr float kUpCostGuess = 2.5f;
 
  private:
   QualityTier m_tier = QualityTier::High;
   std::vector<float> m_window;
   int m_settle = 0;          // frames to wait before judging again
   int m_upBlocked[3] = {0, 0, 0};  // per tier: frames before stepping up to it is tried again
+  float m_upCost[2] = {0, 0};      // per tier below high: the tier above's frame over this one's (0: unmeasured)
+  float m_before = 0;              // the typical frame before the last step, at m_beforeTier
+  int m_beforeTier = -1;           // -1: no step to learn from
 };
 
 }  // namespace furrow

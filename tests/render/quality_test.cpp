@@ -60,6 +60,21 @@ TEST(AutoQuality, StartsFromTheRendererAndStepsOneTierAtATime) {
   EXPECT_EQ(q.tier(), QualityTier::High) << "after a long fast stretch it climbs back";
 }
 
+TEST(AutoQuality, ClimbsOnlyWhenTheTierAboveWouldNotBeSlow) {
+  AutoQuality q;
+  q.Reset(QualityTier::Low);
+  const int judge = 2 * AutoQuality::kWindow;
+  EXPECT_EQ(Feed(q, 16.0f, judge * 10), 0) << "fast, but the tier above, guessed from this one, would be slow";
+  EXPECT_EQ(Feed(q, 10.0f, judge), 1);
+  EXPECT_EQ(q.tier(), QualityTier::Medium);
+  // Medium proves four times as dear: back down, and that is remembered.
+  EXPECT_EQ(Feed(q, 40.0f, judge), 1);
+  EXPECT_EQ(q.tier(), QualityTier::Low);
+  EXPECT_EQ(Feed(q, 10.0f, AutoQuality::kWindow * 40), 0) << "medium would cost 40 ms again";
+  EXPECT_EQ(Feed(q, 8.0f, judge), 1) << "at 8 ms medium would cost 32 ms: worth it";
+  EXPECT_EQ(q.tier(), QualityTier::Medium);
+}
+
 TEST(AutoQuality, SingleSpikesAndBadTimesDoNotMoveIt) {
   AutoQuality q;
   q.Reset(QualityTier::Medium);
