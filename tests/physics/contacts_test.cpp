@@ -45,6 +45,17 @@ class Contacts : public PhysicsTest {
     crate->transform()->set_localScale({0.5f, 1.0f, 0.5f});
     return crate;
   }
+  // Tiles A at x 0.5 and B at x 1.5, and a crate settled on A that nobody hears yet.
+  struct TwoTiles {
+    GameObject* a;
+    GameObject* b;
+    GameObject* crate;
+  };
+  TwoTiles CrateOnTileA() {
+    TwoTiles t{Tile("Tile A", 0.5f, 0.5f), Tile("Tile B", 1.5f, 0.5f), Crate(0.5f, 0.5f)};
+    Step(5);
+    return t;
+  }
 };
 
 TEST_F(Contacts, TriggerEnterStayExitForABodyPassingThrough) {
@@ -455,10 +466,7 @@ TEST_F(Contacts, WanderingBodyHearsExactlyTheTriggersItOverlaps) {
 // comes later hears stays and the exit, as it would had the pair been kept all along; new
 // touches after it came are entered.
 TEST_F(Contacts, ListenerComingLaterToTilesHearsStaysThenTheExit) {
-  Tile("Tile A", 0.5f, 0.5f);
-  Tile("Tile B", 1.5f, 0.5f);
-  auto* crate = Crate(0.5f, 0.5f);
-  Step(5);
+  auto* crate = CrateOnTileA().crate;
   auto* log = crate->AddComponent<ContactLog>();
   Step(2);
   EXPECT_EQ(Runs(log->Take()), (Lines{"Stay:Tile A x2"}));
@@ -475,10 +483,7 @@ TEST_F(Contacts, ListenerComingLaterToTilesHearsStaysThenTheExit) {
 
 TEST_F(Contacts, ListenerComingLaterToATileHearsStaysThenTheExit) {
   // The crate is heard by nobody, so at first it keeps no pair with the tiles at all.
-  auto* a = Tile("Tile A", 0.5f, 0.5f);
-  auto* b = Tile("Tile B", 1.5f, 0.5f);
-  auto* crate = Crate(0.5f, 0.5f);
-  Step(5);
+  auto [a, b, crate] = CrateOnTileA();
   auto* log = a->AddComponent<ContactLog>();
   Step(2);
   EXPECT_EQ(Runs(log->Take()), (Lines{"Stay:Crate x2"}));
